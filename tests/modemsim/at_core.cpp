@@ -23,6 +23,15 @@ bool AllowedInAlarmMode(const std::string& name)
     return allowed.count(name) != 0;
 }
 
+// What a device whose every other command waits for the PIN still does.
+bool AllowedWhileLocked(const std::string& name)
+{
+    static const std::set<std::string> allowed = {"E",     "V",     "Q",      "Z",     "&F",    "&W",    "S",
+                                                  "I",     "+CMEE", "+CPIN",  "+CGMI", "+CGMM", "+CGMR", "+CGSN",
+                                                  "+GMI",  "+GMM",  "+GMR",   "+GSN",  "+CFUN", "^SMSO", "+IPR"};
+    return allowed.count(name) != 0;
+}
+
 int NumericCode(const std::string& text)
 {
     if (text.rfind("CONNECT", 0) == 0)
@@ -132,8 +141,11 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
         lineListener_(echoed_ + line, now);
 
     TReply final;
+    // Answers leave in the order of their commands, also when the device
+    // took a command while an earlier answer was still late.
     int64_t t = now;
     bool dropFinal = false;
+    bool overlap = false;
     device_.faults.deferred.reset();
     std::vector<TAtCommand> cmds;
     if (now < device_.errorUntil)
@@ -146,8 +158,9 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
         if (std::optional<TFaultShape> fault = device_.faults.Fire(bare)) {
             device_.Host().Note(fault->note);
             fault->Apply(final);
-            t += std::max(0, final.delayMs);
+            t = std::max(t + std::max(0, final.delayMs), answerFloor_);
             dropFinal = fault->noFinal;
+            overlap = fault->overlap;
         }
     } else {
         for (const TAtCommand& cmd : cmds) {
@@ -164,6 +177,9 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
                 // The switch answers in the command's place.
             } else if (device_.power == TPowerState::AlarmMode && !AllowedInAlarmMode(cmd.name))
                 reply.Cme(Cme::NotAllowed);
+            else if (device_.Profile().pinLocksAll && !AllowedWhileLocked(cmd.name) &&
+                     (device_.SimError() == Cme::SimPinRequired || device_.SimError() == Cme::SimPukRequired))
+                reply.Cme(device_.SimError());
             else {
                 TCommandContext ctx{device_, *this, cmd, reply};
                 (*handler)(ctx);
@@ -176,13 +192,14 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
             if (fault) {
                 fault->Apply(reply);
                 dropFinal = dropFinal || fault->noFinal;
+                overlap = overlap || fault->overlap;
             }
             int delay = reply.delayMs;
             const auto& delays = device_.Profile().delays;
             const auto it = delays.find(cmd.FormKey());
             if (it != delays.end())
                 delay += it->second;
-            t += std::max(0, delay);
+            t = std::max(t + std::max(0, delay), answerFloor_);
             for (size_t i = 0; i < reply.lines.size(); ++i)
                 Queue(t, FrameInfo(reply.lines[i], i == 0));
             if (reply.onDelivered)
@@ -203,7 +220,8 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
         device_.Host().Note("final result dropped");
     } else
         Queue(t, FrameFinal(final));
-    busyUntil_ = t;
+    answerFloor_ = t;
+    busyUntil_ = overlap ? now : t;
 }
 
 std::string TAtCore::FrameInfo(const std::string& line, bool first) const
@@ -338,6 +356,7 @@ void TAtCore::Clear()
     line_.clear();
     state_ = TInputState::Idle;
     busyUntil_ = 0;
+    answerFloor_ = 0;
     rawInput_ = nullptr;
 }
 

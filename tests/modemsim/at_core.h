@@ -82,6 +82,8 @@ private:
     std::string lastLine_;  // for A/
     std::string held_;      // input received while busy
     int64_t busyUntil_ = 0;
+    // When the last answer leaves: a later one does not overtake it.
+    int64_t answerFloor_ = 0;
 
     struct TOut {
         int64_t due;

@@ -46,6 +46,7 @@ TDevice::TDevice(TProfile profile, std::shared_ptr<TTimeSource> time, TDeviceHos
     clock_.SetOffsetMs(profile_.clockOffsetMs);
     clockZone = profile_.clockZone;
     faults.Seed(profile_.faultSeed);
+    faults.SetClock([this] { return host_.SteadyMs(); });
     for (const std::string& line : profile_.faults)
         faults.Add(line);
     sim = profile_.sim;

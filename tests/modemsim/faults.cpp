@@ -109,11 +109,14 @@ TFaultSwitch TFaultSwitch::Parse(const std::string& text)
     f.commands = UpperAscii(tokens[0]);
     if (f.commands.size() > 2 && f.commands.rfind("AT", 0) == 0)
         f.commands.erase(0, 2);
-    // Modifiers from the end: x<count>, <percent>%, after <ms>.
+    // Modifiers from the end: x<count>, <percent>%, after <ms>, for <ms>.
     int afterMs = -1;
     while (tokens.size() > 2) {
         const std::string& t = tokens.back();
-        if (t.size() > 1 && (t[0] == 'x' || t[0] == 'X') && AllDigits(t, 1, t.size())) {
+        if (tokens.size() > 3 && UpperAscii(tokens[tokens.size() - 2]) == "FOR") {
+            f.spanMs = Number(t, text);
+            tokens.pop_back();
+        } else if (t.size() > 1 && (t[0] == 'x' || t[0] == 'X') && AllDigits(t, 1, t.size())) {
             f.count = Number(t.substr(1), text);
         } else if (t.size() > 1 && t.back() == '%' && AllDigits(t, 0, t.size() - 1)) {
             f.percent = Number(t.substr(0, t.size() - 1), text);
@@ -136,8 +139,10 @@ TFaultSwitch TFaultSwitch::Parse(const std::string& text)
     }
     if (what == "NOFINAL")
         f.kind = TKind::NoFinal;
-    else if (what == "LATE") {
-        f.kind = TKind::Late;
+    else if (what == "NOANSWER")
+        f.kind = TKind::NoAnswer;
+    else if (what == "LATE" || what == "LAG") {
+        f.kind = what == "LATE" ? TKind::Late : TKind::Lag;
         ParseRange(f, rest);
         rest.clear();
     } else if (what == "BAREOK")
@@ -175,7 +180,7 @@ bool TFaultSwitch::Names(const TAtCommand& cmd) const
 
 bool TFaultSwitch::Replaces(const TAtCommand& cmd) const
 {
-    return kind == TKind::BareOk || kind == TKind::Answer || (kind == TKind::NoChange && cmd.kind == TCmdKind::Set);
+    return kind == TKind::NoAnswer || kind == TKind::BareOk || kind == TKind::Answer || (kind == TKind::NoChange && cmd.kind == TCmdKind::Set);
 }
 
 void TFaultShape::Apply(TReply& out) const
@@ -187,10 +192,22 @@ void TFaultShape::Apply(TReply& out) const
     out.delayMs += lateMs;
 }
 
+void TFaults::Add(TFaultSwitch fault)
+{
+    if (fault.spanMs >= 0)
+        fault.untilMs = (clock_ ? clock_() : 0) + fault.spanMs;
+    switches_.push_back(std::move(fault));
+}
+
+bool TFaults::Live(const TFaultSwitch& f) const
+{
+    return f.count != 0 && (f.untilMs < 0 || !clock_ || clock_() < f.untilMs);
+}
+
 std::optional<int> TFaults::FireLink(TFaultSwitch::TKind kind)
 {
     for (TFaultSwitch& f : switches_) {
-        if (f.kind != kind || f.count == 0)
+        if (f.kind != kind || !Live(f))
             continue;
         if (f.percent < 100 && static_cast<int>(random_() % 100) >= f.percent)
             continue;
@@ -206,7 +223,7 @@ std::optional<TFaultShape> TFaults::Fire(const TAtCommand& cmd)
 {
     for (auto it = switches_.begin(); it != switches_.end(); ++it) {
         TFaultSwitch& f = *it;
-        if (f.count == 0 || !f.Names(cmd))
+        if (!Live(f) || !f.Names(cmd))
             continue;
         if (f.kind == TFaultSwitch::TKind::NoChange && cmd.kind != TCmdKind::Set)
             continue;
@@ -218,9 +235,16 @@ std::optional<TFaultShape> TFaults::Fire(const TAtCommand& cmd)
         s.note = "fault " + f.text + ": " + cmd.text;
         switch (f.kind) {
         case TFaultSwitch::TKind::NoFinal: s.noFinal = true; break;
-        case TFaultSwitch::TKind::Late: {
+        case TFaultSwitch::TKind::NoAnswer:
+            s.replace = true;
+            s.reply.final = TReply::TFinal::None;
+            s.noFinal = true;
+            break;
+        case TFaultSwitch::TKind::Late:
+        case TFaultSwitch::TKind::Lag: {
             const int span = f.lateMaxMs - f.lateMs;
             s.lateMs = f.lateMs + (span > 0 ? static_cast<int>(random_() % static_cast<uint32_t>(span + 1)) : 0);
+            s.overlap = f.kind == TFaultSwitch::TKind::Lag;
             break;
         }
         case TFaultSwitch::TKind::BareOk:

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,8 +25,13 @@
 //   +CPMS="ME"*       a prefix of the command as written (upper case)
 // <what>:
 //   nofinal           the command runs; its final result never comes
+//   noanswer          the command is echoed and nothing else comes: it does
+//                     not run, no information line, no final result
 //   late <ms>[-<ms>]  the command runs; its answer comes that much later
-//                     (a range is drawn from the seeded generator)
+//                     (a range is drawn from the seeded generator); what the
+//                     program sends meanwhile waits until it has come
+//   lag <ms>[-<ms>]   as late, but the device echoes and takes the next
+//                     command at once; answers still leave in order
 //   bareok            the command does not run; it answers a bare OK
 //   nochange          a set command answers OK and changes nothing (it does
 //                     not run); other forms are left alone
@@ -37,6 +43,8 @@
 // x<count>            the switch fires this many times, then it is spent
 // <percent>%          it fires for that share of the commands it names
 // after <ms>          (answer) the answer comes that much later
+// for <ms>            the switch lasts that long from when it is set (device
+//                     time), then it is spent: a fault for a span
 //
 // The data link of a call between linked devices (the bytes this device
 // passes on to the other one, each piece as the program wrote it) takes
@@ -58,7 +66,7 @@
 namespace ModemSim {
 
 struct TFaultSwitch {
-    enum class TKind { NoFinal, Late, BareOk, NoChange, NoInfo, Answer, LinkDelay, LinkLose, LinkReorder, LinkDrop };
+    enum class TKind { NoFinal, NoAnswer, Late, Lag, BareOk, NoChange, NoInfo, Answer, LinkDelay, LinkLose, LinkReorder, LinkDrop };
 
     std::string commands;  // "*", a form key, or a prefix ending in "*"
     TKind kind = TKind::NoFinal;
@@ -66,6 +74,8 @@ struct TFaultSwitch {
     TReply answer;                  // Answer: the final result
     int count = -1;                 // -1: for ever
     int percent = 100;
+    int spanMs = -1;       // "for <ms>": -1 for ever
+    int64_t untilMs = -1;  // set when the switch is added: it is spent from then on
     std::string text;  // the switch as written, for the transcript
 
     // Throws std::invalid_argument naming the text on a bad switch.
@@ -84,6 +94,7 @@ struct TFaultShape {
     bool noFinal = false;
     bool noInfo = false;
     int lateMs = 0;
+    bool overlap = false;  // the next command is taken while this answer is late
     std::string note;  // for the transcript
 
     // Applies the shape to a reply the command gave.
@@ -94,7 +105,9 @@ class TFaults {
 public:
     explicit TFaults(uint32_t seed = 1) : random_(seed) {}
 
-    void Add(const TFaultSwitch& fault) { switches_.push_back(fault); }
+    // The device's clock, for switches that last a span (none: they last).
+    void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    void Add(TFaultSwitch fault);
     void Add(const std::string& text) { Add(TFaultSwitch::Parse(text)); }
     void Clear() { switches_.clear(); }
     void Seed(uint32_t seed) { random_.seed(seed); }
@@ -112,8 +125,12 @@ public:
     std::optional<TFaultShape> deferred;
 
 private:
+    // Still in force: not counted down to 0 and within its span.
+    bool Live(const TFaultSwitch& f) const;
+
     std::vector<TFaultSwitch> switches_;
     std::mt19937 random_;
+    std::function<int64_t()> clock_;
 };
 
 }  // namespace ModemSim

@@ -347,6 +347,15 @@ void TModemSim::OnLine(const std::string& line, int64_t now)
     }
 }
 
+void TModemSim::RepeatLine(const std::string& line, int everyMs, int64_t untilMs)
+{
+    const int64_t now = SteadyMs();
+    if (now >= untilMs)
+        return;
+    core_->Unsolicited(line, now);
+    After(everyMs, [this, line, everyMs, untilMs] { RepeatLine(line, everyMs, untilMs); });
+}
+
 void TModemSim::Apply(const TScriptAction& a, int64_t now)
 {
     using K = TScriptAction::TKind;
@@ -354,6 +363,10 @@ void TModemSim::Apply(const TScriptAction& a, int64_t now)
     case K::Line:
         Note("inject line " + a.text);
         core_->Unsolicited(a.text, now);
+        break;
+    case K::Repeat:
+        Note("repeat line " + a.text + " every " + std::to_string(a.a) + " ms for " + std::to_string(a.b) + " ms");
+        RepeatLine(a.text, a.a, now + a.b);
         break;
     case K::Bytes:
         Note("inject bytes");

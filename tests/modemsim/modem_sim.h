@@ -123,6 +123,8 @@ private:
     void Apply(const TScriptAction& action, int64_t now);
     void ApplyNow(const TScriptAction& action);    // takes the lock, then wakes the thread
     void OnLine(const std::string& line, int64_t now);
+    // Under the lock: the line now and again every `everyMs` until `untilMs`.
+    void RepeatLine(const std::string& line, int everyMs, int64_t untilMs);
     int64_t RunTimers(int64_t now);  // returns ms to the next timer, -1 none
 
     TSimOptions options_;

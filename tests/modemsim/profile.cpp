@@ -455,6 +455,7 @@ TProfile TProfile::Parse(const std::string& text)
             {"pin_attempts", num(p.pinAttempts)},
             {"puk_attempts", num(p.pukAttempts)},
             {"sim_busy_ms", num(p.simBusyMs)},
+            {"pin_locks_all", flag(p.pinLocksAll)},
             {"home_operator", str(p.homeOperator)},
             {"roaming", flag(p.roaming)},
             {"lac", hex(p.lac)},

@@ -63,6 +63,9 @@ struct TProfile {
     int pinAttempts = 3;
     int pukAttempts = 10;
     int simBusyMs = 0;  // after power-up the card answers "SIM busy" this long
+    // While the card waits for its PIN (or PUK) every command but the
+    // basic ones, the identity and the PIN's own answers SIM PIN required.
+    bool pinLocksAll = false;
 
     // Network.
     std::vector<TOperatorInfo> operators;

@@ -58,6 +58,17 @@ TScriptStep ParseScriptLine(const std::string& line)
     if (verb == "LINE") {
         a.kind = K::Line;
         a.text = rest;
+    } else if (verb == "REPEAT") {
+        a.kind = K::Repeat;
+        std::string every, span;
+        args >> every >> span;
+        a.a = Int(every, line);
+        a.b = Int(span, line);
+        std::getline(args, a.text);
+        const size_t start = a.text.find_first_not_of(' ');
+        a.text = start == std::string::npos ? "" : a.text.substr(start);
+        if (a.a < 1 || a.b < 0 || a.text.empty())
+            Bad(line, "repeat <every ms> <for ms> <line> expected");
     } else if (verb == "BYTES") {
         a.kind = K::Bytes;
         std::string hex;

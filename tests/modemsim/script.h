@@ -12,6 +12,8 @@
 //
 // Actions:
 //   line <text>             an unsolicited result line (framed CR LF)
+//   repeat <every> <for> <text>   the line every <every> ms for <for> ms
+//                           (a flood of reports)
 //   bytes <hex> [<hex>...]  raw bytes, e.g. "bytes 0D 0A 52 49 4E 47"
 //   garbage <n>             n bytes of line noise
 //   nofinal                 the next command line gets no final result code
@@ -33,12 +35,12 @@
 namespace ModemSim {
 
 struct TScriptAction {
-    enum class TKind { Line, Bytes, Garbage, NoFinal, Reset, Disappear, Creg, Csq, PowerOff,
+    enum class TKind { Line, Repeat, Bytes, Garbage, NoFinal, Reset, Disappear, Creg, Csq, PowerOff,
                        Deliver, Refuse, NoPrompt,  // SMS
                        Ring, Hangup,               // Calls
                        Fault, NoFaults };
     TKind kind = TKind::Line;
-    // Line: the line; Bytes: the bytes; Deliver: the PDU; Refuse: the final;
+    // Line, Repeat: the line (Repeat: every a ms for b ms); Bytes: the bytes; Deliver: the PDU; Refuse: the final;
     // Ring: the caller's number; Fault: the switch
     std::string text;
     int a = 0, b = -1, c = -1;
