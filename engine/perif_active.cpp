@@ -2,6 +2,7 @@
 
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
+#include "engine/unanswered_limit.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
 #include "foundation/utils.h"
@@ -43,6 +44,8 @@ void VPerifActive::reset(uint32_t now)
     answerTime = now;
     simBusy = false;
     savedCommand.clear();
+    probeEchoes = 0;
+    errorStreak = 0;
 }
 
 bool VPerifActive::isBusy() const { return state != 5; }
@@ -54,6 +57,12 @@ void VPerifActive::setState(int newState)
 {
     if (newState != state)
         state = newState;
+}
+
+void VPerifActive::releaseLine()
+{
+    if (state == AwaitingResult)
+        state = Settled;
 }
 
 void VPerifActive::switchBaudRate()
@@ -70,6 +79,7 @@ void VPerifActive::askReset(uint32_t now)
     resetQuestion = false;
     // Counting starts anew whatever the answer.
     errorCountdown = 4;
+    errorStreak = 0;
     const std::string text = window().getLangText(
         "Texts", "DeviceReseted",
         "Za\xF8\xEDzen\xED se z\xF8" "ejm\xEC vyresetovalo. Znovu nastavit?");
@@ -117,7 +127,7 @@ void VPerifActive::tick(uint32_t now)
 
     switch (state) {
     case 0:
-        if (portSeen && elapsed(1000, now)) {
+        if (portSeen && elapsed(1000, now) && !echoedEnough(now)) {
             sendLine(now, "\x1B" "AT");
             setLastSendTime(now);
         }
@@ -144,6 +154,8 @@ void VPerifActive::tick(uint32_t now)
         if (!portSeen) {
             state = 1;
         } else if (elapsed(100, now)) {
+            if (echoedEnough(now))
+                break;
             sendLine(now, "AT");
             setLastSendTime(now);
             state = 1;
@@ -195,17 +207,47 @@ bool VPerifActive::IsAnswerLine(std::string_view line)
            line.compare(0, 12, "+CME ERROR: ") == 0 || line.compare(0, 12, "+CMS ERROR: ") == 0;
 }
 
+bool VPerifActive::IsProbeEcho(std::string_view received)
+{
+    size_t p = 0;
+    while (p < received.size() && (received[p] == '\x1B' || received[p] == '\0'))
+        ++p;
+    const std::string_view rest = received.substr(p);
+    return rest.size() == 3 && (rest[0] == 'A' || rest[0] == 'a') && (rest[1] == 'T' || rest[1] == 't') &&
+           rest[2] == '\r';
+}
+
+bool VPerifActive::echoedEnough(uint32_t now)
+{
+    if (!IsProbeEcho(owner->getRxBuffer().view())) {
+        probeEchoes = 0;
+        return false;
+    }
+    if (++probeEchoes < TUnansweredLimit::MaxSends)
+        return false;
+    // Heard and echoed, never answered: the device is there all the same,
+    // and the other handlers find out what it does answer.
+    probeEchoes = 0;
+    answerTime = now;
+    state = 4;
+    return true;
+}
+
 void VPerifActive::onResponse(uint32_t now)
 {
     if (state < 0 || state > 3)
         return;
     heldSince = now;  // any line shows the device at work
     const std::string_view line = owner->getRxBuffer().view();
-    if (!IsAnswerLine(line))
-        return;
+    if (IsAnswerLine(line))
+        answered(now, line);
+}
 
+void VPerifActive::answered(uint32_t now, std::string_view line)
+{
     answerTime = now;
     state = 4;
+    probeEchoes = 0;
     const std::string_view sent = owner->getTxBuffer().view();
     if (!resetQuestion) {
         // A reset device answers everything with a plain "ERROR": after
@@ -216,10 +258,25 @@ void VPerifActive::onResponse(uint32_t now)
         } else {
             errorCountdown = 4;
         }
+        countResetSign(now, line);
     }
     savedCommand = sent;
 
     const std::string cme = extractStringIC("+CME ERROR: ", "\r\n");
     if (!cme.empty() && Platform::SameTextIC(cme, "SIM BUSY"))
         simBusy = true;
+}
+
+void VPerifActive::countResetSign(uint32_t now, std::string_view line)
+{
+    // The polls alternate their commands, so the same-command count above
+    // never sees a reset device; every command failing for a while does.
+    if (line != "ERROR\r\n") {
+        errorStreak = 0;
+        return;
+    }
+    if (errorStreak++ == 0)
+        errorStreakSince = now;
+    if (errorStreak >= ResetSignErrors && Utils::IsTickElapsed(errorStreakSince, ResetSignMs, now))
+        resetQuestion = true;
 }

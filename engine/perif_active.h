@@ -39,6 +39,12 @@ public:
     static constexpr uint32_t SendTimeoutMs = 60000;
     // How long the final result of this sent line may take.
     static uint32_t FinalResultLimit(std::string_view sentLine);
+    // A reset device (its settings gone, its card locked) answers every
+    // command with a plain "ERROR", whatever the command: this many in a
+    // row, over at least this long, are taken for a reset. Two rounds of
+    // the 15 s polls; a device that works gives other answers between.
+    static constexpr int ResetSignErrors = 3;
+    static constexpr uint32_t ResetSignMs = 15000;
 
     explicit VPerifActive(VUniSET* owner);
 
@@ -54,6 +60,9 @@ public:
     bool isBusy() const override;
 
     virtual void setState(int state);
+    // A handler gave up waiting for its own command's result: the line is
+    // free for the others now, not after the watcher's own time-out.
+    void releaseLine();
     // Answered and settled: the other handlers may send.
     virtual bool isSettled() const;
     // The device answers.
@@ -69,12 +78,22 @@ public:
     // Whether a received line is a final result the watcher counts as an
     // answer (result codes, "RING", "CONNECT...", "NO CARRIER", ...).
     static bool IsAnswerLine(std::string_view line);
+    // The device's echo of a probe with nothing after it: "AT" (after ESC
+    // or NUL bytes) and CR, as it waits in the engine's receive buffer.
+    static bool IsProbeEcho(std::string_view received);
 
 private:
     // State 4: the answer has settled once its time has passed.
     void settle(uint32_t now);
     void switchBaudRate();
     void askReset(uint32_t now);
+    // Before the next probe: the last one was echoed and not answered.
+    // After a few the device counts as answering (true).
+    bool echoedEnough(uint32_t now);
+    // A final result arrived while one was awaited.
+    void answered(uint32_t now, std::string_view line);
+    // Plain "ERROR" answers in a row, whatever the commands.
+    void countResetSign(uint32_t now, std::string_view line);
 
     int state = 1;
     bool rawStepDue = false;
@@ -88,4 +107,11 @@ private:
     // State 3: since when the device has been silent, and for how long it may be.
     uint32_t heldSince = 0;
     uint32_t heldLimit = FinalResultTimeoutMs;
+    // Probes the device echoed without answering them: it hears us at this
+    // rate, so after a few the echo counts as a sign of life (a device
+    // that never answers "AT" still answers the rest).
+    int probeEchoes = 0;
+    // Plain "ERROR" answers in a row, and since when.
+    int errorStreak = 0;
+    uint32_t errorStreakSince = 0;
 };

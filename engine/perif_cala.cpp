@@ -46,6 +46,7 @@ void VPerifCALA::restart(uint32_t now)
 void VPerifCALA::reset(uint32_t)
 {
     pendingKind = 0;
+    unanswered.reset();
     writeRequested = false;
     relativeMode = false;
     updating = false;
@@ -64,7 +65,7 @@ bool VPerifCALA::isBusy() const
 
 bool VPerifCALA::isResolved() const
 {
-    return state != 0 && state != 1;
+    return (state != 0 && state != 1) || unanswered.givenUp();
 }
 
 bool VPerifCALA::isSameText(const std::string& text) const
@@ -200,8 +201,14 @@ void VPerifCALA::formatsChanged()
 void VPerifCALA::tick(uint32_t now)
 {
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isReady() ||
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved() ||
         !m.cclk().isResolved())
+        return;
+    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+        giveUp(now);
+        return;
+    }
+    if (unanswered.pausing(now))
         return;
     const bool maySend =
         (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
@@ -236,6 +243,21 @@ void VPerifCALA::tick(uint32_t now)
     // answer is given up, or it would keep every other handler quiet.
     if (pendingKind != 0 && elapsed(RepeatMs, now))
         pendingKind = 0;
+}
+
+void VPerifCALA::giveUp(uint32_t now)
+{
+    // A device that never answers the probe shows no alarm; a write is
+    // dropped rather than sent again and again; a read is asked again
+    // after the pause.
+    if (pendingKind == 1)
+        setState(3);
+    else if (pendingKind == 2)
+        writeRequested = false;
+    if (pendingKind != 0)
+        modem().active().releaseLine();
+    pendingKind = 0;
+    unanswered.giveUp(now);
 }
 
 void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text)
@@ -280,8 +302,11 @@ void VPerifCALA::onCommandSent(uint32_t now)
     bool failed = true;
     const std::string tail =
         Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CALA", "\r", failed);
-    if (!failed && !tail.empty())
+    if (!failed && !tail.empty()) {
         noteCommand(tail);
+        if (pendingKind != 0)
+            unanswered.sent();
+    }
     if (pendingKind != 0)
         setLastSendTime(now);
 }
@@ -330,6 +355,8 @@ void VPerifCALA::onResponse(uint32_t now)
     }
     if (pendingKind == 0)
         return;
+    if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
+        unanswered.answered();
     if (HandlerText::EndsWithOk(line)) {
         if (pendingKind == 1) {
             setState(1);

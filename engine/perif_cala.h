@@ -6,6 +6,7 @@
 #include "engine/main_window_link.h"
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 #include "foundation/tixutils_datetime.h"
 
 // The alarm handler: finds out whether the device has an alarm
@@ -114,4 +115,9 @@ protected:
     bool readLineSeen = false;
     bool readAnswered = false;
     TRetryHold hold;
+    TUnansweredLimit unanswered;
+
+private:
+    // The own command went MaxSends times without a result.
+    void giveUp(uint32_t now);
 };

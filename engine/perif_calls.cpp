@@ -63,6 +63,7 @@ void VPerifCalls::reset(uint32_t now)
     answerPending = false;
     ecamHold = TRetryHold();
     clipHold = TRetryHold();
+    statusLimit.reset();
     connectRecent = false;
     escapesSent = 0;
     hangupAsked = false;
@@ -341,8 +342,8 @@ void VPerifCalls::tick(uint32_t now)
             athOwed = markedRow() >= 0;
         }
     }
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.creg().isRegistered() ||
-        !m.cgmm().isIdentified())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.creg().isResolved() ||
+        !m.cgmm().isResolved())
         return;
     if (athOwed) {
         if (!m.isBusyExcept(this) && owner->getMode() == 0) {
@@ -358,8 +359,14 @@ void VPerifCalls::tick(uint32_t now)
     // other handlers back for ever. A dial given up leaves its row to the
     // phone activity poll.
     if (waitedLongEnough) {
-        if (pending == cmdDial || pending == cmdAnswer)
+        if (pending == cmdDial || pending == cmdAnswer) {
             statusPollWanted = true;
+        } else {
+            commandUnanswered(now);
+            // The link watcher would hold every handler back until its own
+            // time-out: the line is free now.
+            m.active().releaseLine();
+        }
         pending = cmdNone;
     }
     // A hang-up asked for while the own dial or answer runs goes out at
@@ -403,8 +410,29 @@ void VPerifCalls::tick(uint32_t now)
     for (const VCall& r : rows)
         rowWantsPoll = rowWantsPoll || r.state == -2 || r.state == -1 || r.state >= 3;
     if (pending != cmdAnswer && ((statusPollWanted && pending == cmdNone) || rowWantsPoll) &&
-        Utils::IsTickElapsed(lastStatusPoll, CommandWait, now))
-        sendLine(now, "AT+CPAS");
+        Utils::IsTickElapsed(lastStatusPoll, CommandWait, now) && !statusLimit.pausing(now)) {
+        if (statusLimit.exhausted()) {
+            // Asked MaxSends times without the phone's activity: asked again
+            // after the pause; the rows stay as they are shown.
+            statusPollWanted = false;
+            statusLimit.giveUp(now);
+        } else {
+            sendLine(now, "AT+CPAS");
+        }
+    }
+}
+
+void VPerifCalls::commandUnanswered(uint32_t now)
+{
+    switch (pending) {
+    case cmdEcamSet:
+    case cmdClipSet:
+        // As a refusal: tried again after a growing hold, then off.
+        onError(now);
+        break;
+    default:
+        break;
+    }
 }
 
 void VPerifCalls::dataTick(uint32_t now)
@@ -488,6 +516,7 @@ void VPerifCalls::parseCommand(std::string_view text, int previous)
     }
     if (Platform::SameTextIC(text, "+CPAS")) {
         pending = cmdStatus;
+        statusLimit.sent();
     } else if (text == "H") {
         pending = cmdHangup;
         answerPending = false;

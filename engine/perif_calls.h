@@ -7,6 +7,7 @@
 #include "engine/call_row.h"
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 
 // The call handler: knows which calls the device has. It switches on the
 // device's call reports ("AT*ECAM=1", Ericsson only) and caller
@@ -166,6 +167,8 @@ private:
     // left, the data call's rows freed; "ATH" follows when DTR is up.
     void hardHangup(uint32_t now);
     void notUnderstood(const char* operation);
+    // The own command outstanding got no result in time.
+    void commandUnanswered(uint32_t now);
 
     bool markNextConnect = false;
     std::array<VCall, RowCount> rows;
@@ -179,9 +182,12 @@ private:
     int tempRow = 0;
     bool answerPending = false;
 
-    // Refusals of the switch-on commands since the last reset.
+    // Refusals of the switch-on commands since the last reset (a command
+    // never answered counts as refused).
     TRetryHold ecamHold;
     TRetryHold clipHold;
+    // The phone activity poll the device echoes and never answers.
+    TUnansweredLimit statusLimit;
     // When the last data call connected; the escape waits for it too.
     uint32_t connectTick = 0;
     bool connectRecent = false;

@@ -100,6 +100,7 @@ void VPerifCalls::onResponse(uint32_t now)
 
 void VPerifCalls::onStatus(int n)
 {
+    statusLimit.answered();
     switch (n) {
     case 0:
     case 129:
@@ -218,6 +219,7 @@ void VPerifCalls::onError(uint32_t now)
         // Nothing to answer: the button is not pressed again by itself.
         answerPending = false;
         break;
+    case cmdStatus: statusLimit.answered(); break;
     default:
         break;
     }

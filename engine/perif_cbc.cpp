@@ -68,6 +68,7 @@ void VPerifCBC::reset(uint32_t now)
     lastReadTick = now;
     needRead = true;
     hold.succeeded();
+    unanswered.reset();
     window().invalidate(W::ProgressBatt);
     window().invalidate(W::ProgressConsumption);
 }
@@ -86,6 +87,12 @@ void VPerifCBC::tick(uint32_t now)
 {
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isSteady())
+        return;
+    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+        giveUp(now);
+        return;
+    }
+    if (unanswered.pausing(now))
         return;
     const bool maySend =
         (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
@@ -109,6 +116,20 @@ void VPerifCBC::tick(uint32_t now)
     default:
         break;
     }
+}
+
+void VPerifCBC::giveUp(uint32_t now)
+{
+    // A probe never answered counts as refused (the other command is
+    // tried, then none); a read is asked again after the pause.
+    if (pendingKind == 4)
+        setState(2);
+    else if (pendingKind == 1 && state == 2)
+        setState(4);
+    if (pendingKind != 0)
+        modem().active().releaseLine();
+    pendingKind = 0;
+    unanswered.giveUp(now);
 }
 
 void VPerifCBC::noteCommand(const std::string& tail, bool siemens)
@@ -135,8 +156,11 @@ void VPerifCBC::onCommandSent(uint32_t now)
         if (!failed)
             noteCommand(standard, false);
     }
-    if (pendingKind != 0)
+    if (pendingKind != 0) {
+        if (!failed)
+            unanswered.sent();
         setLastSendTime(now);
+    }
 }
 
 void VPerifCBC::onResponse(uint32_t now)
@@ -207,12 +231,16 @@ void VPerifCBC::onResponse(uint32_t now)
                 }
             }
             showValues();
+            unanswered.answered();
         }
         return;
     }
 
     if (pendingKind == 0)
         return;
+    // A read is answered by its values, a probe by its result.
+    if ((HandlerText::EndsWithOk(line) && pendingKind != 3 && pendingKind != 6) || HandlerText::IsErrorLine(line))
+        unanswered.answered();
     if (HandlerText::EndsWithOk(line)) {
         if (pendingKind == 1) {
             setState(3);

@@ -4,6 +4,7 @@
 
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 
 // The battery and charger handler: battery charge, charger state and
 // current consumption, with the standard "AT+CBC" or the Siemens "AT^SBC"
@@ -63,4 +64,9 @@ protected:
     uint32_t lastReadTick = 0;
     bool needRead = true;
     TRetryHold hold;
+    TUnansweredLimit unanswered;
+
+private:
+    // The own command went MaxSends times without a result.
+    void giveUp(uint32_t now);
 };

@@ -38,6 +38,7 @@ void VPerifCCLK::reset(uint32_t now)
     lastReadTick = now;
     readAnswered = false;
     hold.succeeded();
+    unanswered.reset();
     setState(0, true);
 }
 
@@ -58,7 +59,7 @@ std::string VPerifCCLK::getZoneSuffix() const
 
 bool VPerifCCLK::isResolved() const
 {
-    return state != 0 && state != 1;
+    return (state != 0 && state != 1) || unanswered.givenUp();
 }
 
 void VPerifCCLK::setState(int newState, bool force)
@@ -114,7 +115,13 @@ void VPerifCCLK::setOffset(int seconds)
 void VPerifCCLK::tick(uint32_t now)
 {
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isSteady() || !m.cpin().isReady())
+    if (!m.active().isAnswering() || !m.power().isSteady() || !m.cpin().isResolved())
+        return;
+    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+        giveUp(now);
+        return;
+    }
+    if (unanswered.pausing(now))
         return;
     const bool maySend =
         (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
@@ -142,6 +149,18 @@ void VPerifCCLK::tick(uint32_t now)
             pendingKind = 0;
         break;
     }
+}
+
+void VPerifCCLK::giveUp(uint32_t now)
+{
+    // A device that never answers the probe has no clock to show; a read is
+    // asked again after the pause.
+    if (pendingKind == 1)
+        setState(3);
+    if (pendingKind != 0)
+        modem().active().releaseLine();
+    pendingKind = 0;
+    unanswered.giveUp(now);
 }
 
 void VPerifCCLK::noteCommand(const std::string& tail)
@@ -174,8 +193,11 @@ void VPerifCCLK::onCommandSent(uint32_t now)
     bool failed = true;
     const std::string tail =
         Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CCLK", "\r", failed);
-    if (!failed && !tail.empty())
+    if (!failed && !tail.empty()) {
         noteCommand(tail);
+        if (pendingKind != 0)
+            unanswered.sent();
+    }
     if (pendingKind != 0)
         setLastSendTime(now);
 }
@@ -210,6 +232,9 @@ void VPerifCCLK::onResponse(uint32_t now)
     }
     if (pendingKind == 0)
         return;
+    // A read is answered by a time, the others by their result.
+    if ((HandlerText::EndsWithOk(line) && (pendingKind != 3 || readAnswered)) || HandlerText::IsErrorLine(line))
+        unanswered.answered();
     if (HandlerText::EndsWithOk(line)) {
         if (pendingKind == 1) {
             setState(1);

@@ -4,6 +4,7 @@
 
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 
 // The clock handler: finds out whether the device has a real-time clock
 // ("AT+CCLK=?"), reads it ("AT+CCLK?") and keeps it as an offset in whole
@@ -52,7 +53,8 @@ public:
     // The date and time formats changed (a new language): the clock is
     // shown anew at the next tick.
     void formatsChanged() { displayDue = true; }
-    // The probe is over: clock known or absent.
+    // The probe is over: clock known or absent, or given up because the
+    // device never answered it.
     virtual bool isResolved() const;
 
     int getState() const { return state; }
@@ -74,4 +76,9 @@ protected:
     uint32_t displayWaitMs = 0;
     bool displayDue = true;
     TRetryHold hold;
+    TUnansweredLimit unanswered;
+
+private:
+    // The own command went MaxSends times without a result.
+    void giveUp(uint32_t now);
 };

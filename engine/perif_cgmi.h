@@ -19,7 +19,7 @@ public:
     const std::string& getText() const override;
     void setValue(const std::string& text, int kind) override;
     // Identified (not untested, not an error) and not waiting.
-    virtual bool isIdentified() const;
+    bool isIdentified() const override;
 
 private:
     int makerCode = 0;

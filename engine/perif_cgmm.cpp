@@ -99,7 +99,7 @@ void VPerifCGMM::setValue(const std::string& text, int kind)
 void VPerifCGMM::tick(uint32_t now)
 {
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cgmi().isIdentified())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cgmi().isResolved())
         return;
     askWhenDue(now, true);
 }

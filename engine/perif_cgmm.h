@@ -24,7 +24,7 @@ public:
     virtual void makerChanged();
     void setValue(const std::string& text, int kind) override;
     // Identified (not untested, not an error) and not waiting.
-    virtual bool isIdentified() const;
+    bool isIdentified() const override;
 
 private:
     int modelCode = 0;

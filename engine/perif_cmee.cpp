@@ -44,6 +44,7 @@ void VPerifCMEE::reset(uint32_t)
     cmeeMode = -1;
     cmeeAwaited = -1;
     retryWait = false;
+    unanswered.reset();
 }
 
 void VPerifCMEE::tick(uint32_t now)
@@ -60,6 +61,13 @@ void VPerifCMEE::tick(uint32_t now)
         return;
     const bool busy = m.isBusy();
     const bool lostAnswer = cmeeAwaited != -1 && elapsed(700, now);
+    if (lostAnswer && unanswered.exhausted()) {
+        cmeeMode = -5;
+        cmeeAwaited = -1;
+        unanswered.giveUp(now);
+        m.active().releaseLine();
+        return;
+    }
     if ((lostAnswer || !busy) && cmeeMode < 0)
         sendLineF(now, "AT+CMEE=" + std::to_string(cmeeAwaited >= 0 ? cmeeAwaited : 2));
 }
@@ -81,6 +89,8 @@ void VPerifCMEE::onCommandSent(uint32_t now)
     if (tail.empty())
         return;
     parseTail(tail);
+    if (cmeeAwaited != -1)
+        unanswered.sent();
     setLastSendTime(now);
 }
 
@@ -101,6 +111,8 @@ void VPerifCMEE::onResponse(uint32_t now)
     if (cmeeAwaited == -1)
         return;
     const std::string_view line = owner->getRxBuffer().view();
+    if (line == "OK\r\n" || HandlerText::IsErrorResult(line))
+        unanswered.answered();
     if (line == "OK\r\n") {
         cmeeMode = cmeeAwaited;
         cmeeAwaited = -1;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 // The error-report mode handler: once per connection it switches the
 // device's extended error reports to verbose texts ("AT+CMEE=2"), so that
@@ -33,4 +34,7 @@ private:
     int cmeeMode = -1;
     int cmeeAwaited = -1;
     bool retryWait = false;
+    // A setting the device echoes and never answers is given up for the
+    // connection, as four refusals are.
+    TUnansweredLimit unanswered;
 };

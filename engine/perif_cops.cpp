@@ -84,6 +84,7 @@ void VPerifCOPS::reset(uint32_t)
     setNumericName("");
     pendingKind = 0;
     delayAfterError = false;
+    unanswered.reset();
 }
 
 bool VPerifCOPS::isBusy() const
@@ -98,7 +99,7 @@ bool VPerifCOPS::hasOperator() const
 
 bool VPerifCOPS::isSettled() const
 {
-    return currentIndex == -2 || (currentIndex >= 0 && namesKnown == 7);
+    return currentIndex == -2 || (currentIndex >= 0 && namesKnown == 7) || unanswered.givenUp();
 }
 
 const VPerifCOPS::Operator* VPerifCOPS::operatorAt(int index) const
@@ -244,10 +245,16 @@ void VPerifCOPS::tick(uint32_t now)
         delayAfterError = false;
     }
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isReady())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved())
         return;
     if (pendingKind == 3 && elapsed(SearchMs, now))
         pendingKind = 0;  // the network search is given up
+    if (pendingKind != 3 && unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+        giveUp(now);
+        return;
+    }
+    if (unanswered.pausing(now))
+        return;
     const bool maySend =
         (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
     if (!maySend)
@@ -321,6 +328,18 @@ void VPerifCOPS::tick(uint32_t now)
         pendingKind = 0;
 }
 
+void VPerifCOPS::giveUp(uint32_t now)
+{
+    // A set command counts as refused, and the steps after it go on; a
+    // read is asked again after the pause.
+    if (pendingKind == 1)
+        takeSetRefused();
+    if (pendingKind != 0)
+        modem().active().releaseLine();
+    pendingKind = 0;
+    unanswered.giveUp(now);
+}
+
 // ---- Sent lines -----------------------------------------------------------
 
 void VPerifCOPS::noteCommand(const std::string& tail, uint32_t now)
@@ -358,6 +377,8 @@ void VPerifCOPS::onCommandSent(uint32_t now)
         Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+COPS", "\r", failed);
     if (!failed && !tail.empty())
         noteCommand(tail, now);
+    if (pendingKind == 1 || pendingKind == 2)
+        unanswered.sent();
 }
 
 // ---- Received lines -------------------------------------------------------
@@ -381,27 +402,35 @@ void VPerifCOPS::onResponse(uint32_t now)
         return;
     const std::string_view line = owner->getRxBuffer().view();
     if (HandlerText::EndsWithOk(line)) {
+        // A set command is answered by its OK; a read by its "+COPS: " line.
+        if (pendingKind == 1)
+            unanswered.answered();
         if (pendingKind == 1 && sentMode != -1)
             takeSetConfirmed();
         pendingKind = 0;
     } else if (HandlerText::IsErrorLine(line)) {
-        if (pendingKind == 1) {
-            if (sentMode == 1) {
-                // A refused manual registration: read the operator again,
-                // and do not send the same pick after every re-read.
-                setCurrentIndex(-1);
-                requestedIndex = -1;
-            } else if (sentMode == 3 && sentFormat >= 0 && sentFormat <= 2) {
-                // A refused format is not asked for again; nor is a refused
-                // restore of the device's own format tried for ever.
-                if (namesKnown == 7 && sentFormat == formatToRestore)
-                    formatToRestore = -1;
-                namesKnown |= 1 << sentFormat;
-            }
-        }
+        unanswered.answered();
+        if (pendingKind == 1)
+            takeSetRefused();
         delayAfterError = true;
         setLastSendTime(now);
         pendingKind = 0;
+    }
+}
+
+void VPerifCOPS::takeSetRefused()
+{
+    if (sentMode == 1) {
+        // A refused manual registration: read the operator again, and do
+        // not send the same pick after every re-read.
+        setCurrentIndex(-1);
+        requestedIndex = -1;
+    } else if (sentMode == 3 && sentFormat >= 0 && sentFormat <= 2) {
+        // A refused format is not asked for again; nor is a refused
+        // restore of the device's own format tried for ever.
+        if (namesKnown == 7 && sentFormat == formatToRestore)
+            formatToRestore = -1;
+        namesKnown |= 1 << sentFormat;
     }
 }
 
@@ -420,6 +449,7 @@ void VPerifCOPS::takeRecordNames(int index)
 
 void VPerifCOPS::takeReadAnswer(const std::string& text)
 {
+    unanswered.answered();
     std::vector<std::string> fields;
     Tixutils::VSetCommaText(fields, text);
     mode = fields.empty() ? -1 : HandlerText::StrToIntDef(fields[0], -1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 // The operator handler ("AT+COPS"): finds out which operator the device
 // is registered with, learns all three forms of its name (long, short,
@@ -79,7 +80,9 @@ public:
     virtual void noteCommand(const std::string& tail, uint32_t now);
     // A current operator is known.
     virtual bool hasOperator() const;
-    // No operator reported, or the current one's three names are settled.
+    // No operator reported, or the current one's three names are settled,
+    // or a command of the handler was given up because the device never
+    // answered it (what waits for the operator goes on).
     virtual bool isSettled() const;
 
     // Index of the current operator in the list; -1 not known, -2 none.
@@ -107,6 +110,10 @@ protected:
     void takeNetworkGroup(const std::string& group);
     // The final "OK" of a set command.
     void takeSetConfirmed();
+    // An error result to a set command, or a set command never answered.
+    void takeSetRefused();
+    // The own command went MaxSends times without a result.
+    void giveUp(uint32_t now);
     // The names of record `index` become the current names.
     void takeRecordNames(int index);
 
@@ -130,4 +137,5 @@ protected:
     int sentFormat = -1;
     int formatToRestore = -1;
     std::string sentOperator;
+    TUnansweredLimit unanswered;
 };

@@ -77,6 +77,7 @@ void VPerifCPIN::reset(uint32_t)
     badPinAsked = false;
     pinConfirmed = false;
     pinRefused = false;
+    unanswered.reset();
 }
 
 void VPerifCPIN::setPIN(const std::string& text)
@@ -98,7 +99,11 @@ void VPerifCPIN::confirmPIN()
     pinRefused = false;
 }
 
-void VPerifCPIN::requery() { step = 1; }
+void VPerifCPIN::requery()
+{
+    step = 1;
+    unanswered.reset();
+}
 
 std::string VPerifCPIN::commandOfStep(int forStep) const
 {
@@ -144,12 +149,21 @@ void VPerifCPIN::askNoCard(uint32_t now)
 void VPerifCPIN::tick(uint32_t now)
 {
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cgmm().isIdentified())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cgmm().isResolved())
         return;
 
     switch (step) {
     case 1:
-        if ((answerState != AnswerIdle && elapsed(QueryRepeat, now)) || !m.isBusy())
+        if (unanswered.exhausted() && (answerState == AnswerIdle || elapsed(QueryRepeat, now))) {
+            // Asked MaxSends times without an answer: the card's state stays
+            // unknown (what waits for it goes on) and is asked after the pause.
+            if (answerState != AnswerIdle)
+                m.active().releaseLine();
+            answerState = AnswerIdle;
+            unanswered.giveUp(now);
+        } else if (unanswered.pausing(now)) {
+            break;
+        } else if ((answerState != AnswerIdle && elapsed(QueryRepeat, now)) || !m.isBusy())
             sendLine(now, "AT+CPIN?");
         break;
     case 2: case 3: case 4: case 5: case 6:
@@ -226,6 +240,7 @@ void VPerifCPIN::onCommandSent(uint32_t now)
     const std::string_view tx = owner->getTxBuffer().view();
     if (Platform::SameTextIC(tx, "AT+CPIN?\r")) {
         answerState = AnswerWaiting;
+        unanswered.sent();
         setLastSendTime(now);
         return;
     }
@@ -313,10 +328,14 @@ void VPerifCPIN::onResponse(uint32_t now)
     }
     if (answerState == AnswerIdle)
         return;
+    // The card's state, or a refusal, answers the query; a bare OK does not.
+    if (HandlerText::IsErrorResult(line))
+        unanswered.answered();
 
     bool failed = false;
     const std::string value = Tixutils::ExtractStringIC(line, "+CPIN: ", "\r\n", failed);
     if (!failed) {
+        unanswered.answered();
         const int decided = decide(value);
         if (decided >= 0)
             answerState = decided;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 // The SIM PIN handler: queries the card ("AT+CPIN?"), sends the PIN when
 // the card asks for it and the user has agreed, and asks the user when it
@@ -44,6 +45,10 @@ public:
     // PIN texts go in quotes (all devices but the Siemens M1 and A1).
     virtual bool usesQuotes() const;
     virtual bool isReady() const;
+    // Ready, or the card's state given up because the device never answered
+    // its query: the handlers that wait for the card go on either way (and
+    // meet the card's refusals if it is locked).
+    bool isResolved() const { return isReady() || unanswered.givenUp(); }
     // Asks the user for the PIN when the card wants one (from the engine's tick).
     virtual void askPIN();
     // The options dialog's PIN edit changed.
@@ -88,4 +93,6 @@ private:
     // The current PIN was refused by the card or got no answer in time:
     // it is not sent again until the user gives another PIN or agrees anew.
     bool pinRefused = false;
+    // The query the device echoes and never answers.
+    TUnansweredLimit unanswered;
 };

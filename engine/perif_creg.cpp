@@ -9,6 +9,7 @@
 #include "engine/perif_power.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
+#include "foundation/utils.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ void VPerifCREG::reset(uint32_t)
     wantedMode = -2;
     pending = false;
     holdAfterError = false;
+    unanswered.reset();
+    reportReadDone = false;
+    reportOwed = false;
     owner->showRegistration();
 }
 
@@ -104,8 +108,38 @@ void VPerifCREG::setValues(int newMode, int newStat, int newLac, int newCell)
     owner->showRegistration();
 }
 
+void VPerifCREG::reportSeen(uint32_t now)
+{
+    if (reportReadDone && !Utils::IsTickElapsed(reportReadTick, ReportMergeMs, now)) {
+        reportOwed = true;
+        return;
+    }
+    reportReadDone = true;
+    reportReadTick = now;
+    modem().csq().requestRead();
+}
+
+void VPerifCREG::giveUp(uint32_t now)
+{
+    if (sentMode != -1) {
+        // No reports: the state is polled instead.
+        sentMode = -1;
+        mode = -1;
+        wantedMode = -1;
+    }
+    if (pending)
+        modem().active().releaseLine();
+    pending = false;
+    unanswered.giveUp(now);
+}
+
 void VPerifCREG::tick(uint32_t now)
 {
+    if (reportOwed && Utils::IsTickElapsed(reportReadTick, ReportMergeMs, now)) {
+        reportOwed = false;
+        reportReadTick = now;
+        modem().csq().requestRead();
+    }
     if (holdAfterError) {
         if (!elapsed(2000, now))
             return;
@@ -113,6 +147,12 @@ void VPerifCREG::tick(uint32_t now)
     }
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cops().isSettled())
+        return;
+    if (unanswered.exhausted() && (!pending || elapsed(700, now))) {
+        giveUp(now);
+        return;
+    }
+    if (unanswered.pausing(now))
         return;
     if (!((pending && elapsed(700, now)) || !m.isBusy()))
         return;
@@ -152,8 +192,10 @@ void VPerifCREG::onCommandSent(uint32_t now)
         pending = false;
     }
     parseTail(Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CREG", "\r"));
-    if (pending)
+    if (pending) {
+        unanswered.sent();
         setLastSendTime(now);
+    }
 }
 
 std::vector<VPerifCREG::TField> VPerifCREG::SplitFields(const std::string& value)
@@ -250,18 +292,22 @@ void VPerifCREG::onResponse(uint32_t now)
                 newCell = SwapLow16(newCell);
             }
             setValues(newMode, newStat, newLac, newCell);
+            unanswered.answered();
         } else {
             setValues(-1, -1, -1, -1);
         }
         if (mode != -1)
             wantedMode = -1;
         if (!pending)
-            modem().csq().requestRead();
+            reportSeen(now);
     }
 
     if (!pending)
         return;
     const std::string_view line = owner->getRxBuffer().view();
+    // A setting is answered by its OK, a read by its "+CREG: " line.
+    if ((line == "OK\r\n" && sentMode != -1) || HandlerText::IsErrorResult(line))
+        unanswered.answered();
     if (line == "OK\r\n") {
         pending = false;
         if (sentMode != -1) {

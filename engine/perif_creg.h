@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 // The network registration handler: switches on the device's unsolicited
 // registration reports ("AT+CREG=1", "AT+CREG=2" with location for
@@ -27,6 +28,15 @@ public:
 
     // Registered at home or roaming, no setting left to send, not waiting.
     virtual bool isRegistered() const;
+    // Registered, or the registration given up because the device never
+    // answered its command: calls and messages wait for this, not for a
+    // registration nobody can learn.
+    bool isResolved() const { return isRegistered() || unanswered.givenUp(); }
+    // A report asks for a signal reading at once; its repeats within this
+    // interval are one more reading at the interval's end. A modem between
+    // two cells may report many times a second, and one reading each would
+    // take every turn of the line.
+    static constexpr uint32_t ReportMergeMs = 10000;
     // Stores the four values and redraws the registration text when any changed.
     virtual void setValues(int mode, int stat, int lac, int cell);
     // Registration state of TS 27.007 (-1 not known).
@@ -65,9 +75,18 @@ protected:
 
 private:
     void parseTail(const std::string& tail);
+    // An unsolicited report: the signal is read, merged with the reports
+    // just before it.
+    void reportSeen(uint32_t now);
+    void giveUp(uint32_t now);
 
     bool pending = false;
     bool holdAfterError = false;
     int sentMode = -1;
     int wantedMode = -2;
+    TUnansweredLimit unanswered;
+    // The last reading a report asked for, and whether reports came since.
+    uint32_t reportReadTick = 0;
+    bool reportReadDone = false;
+    bool reportOwed = false;
 };

@@ -81,6 +81,7 @@ void VPerifCSQ::reset(uint32_t)
     pending = false;
     readRequested = false;
     hold.succeeded();
+    unanswered.reset();
     owner->showSignal();
 }
 
@@ -123,17 +124,27 @@ void VPerifCSQ::tick(uint32_t now)
         return;
     if (!m.power().isFullPower())
         return;
-    if (!m.cpin().isReady())
+    if (!m.cpin().isResolved())
         return;
     const bool busy = m.isBusy();
 
+    if (unanswered.exhausted() && (!pending || elapsed(RepeatMs, now))) {
+        // Asked MaxSends times without its values: asked again after the
+        // pause, and the line is the others' meanwhile.
+        if (pending)
+            m.active().releaseLine();
+        pending = false;
+        readRequested = false;
+        unanswered.giveUp(now);
+        return;
+    }
     if (pending && m.active().isAnswering() && elapsed(RepeatMs, now)) {
         sendLine(now, "AT+CSQ");
         return;
     }
     if (busy)
         return;
-    if (hold.holding(now))
+    if (hold.holding(now) || unanswered.pausing(now))
         return;
     // The interval is at least a second: the cheap tests come first, the
     // edit text is read only when a query could be due.
@@ -158,6 +169,7 @@ void VPerifCSQ::onCommandSent(uint32_t now)
     if (Platform::SameTextIC(line, "AT+CSQ\r")) {
         pending = true;
         readRequested = false;
+        unanswered.sent();
         setLastSendTime(now);
     }
 }
@@ -176,6 +188,8 @@ void VPerifCSQ::onResponse(uint32_t now)
         if (!ParseValues(text, newRssi, newBer)) {
             newRssi = -1;
             newBer = -1;
+        } else {
+            unanswered.answered();
         }
         if (newRssi != rssi || newBer != ber) {
             rssi = newRssi;
@@ -185,6 +199,9 @@ void VPerifCSQ::onResponse(uint32_t now)
     }
     if (pending && (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))) {
         pending = false;
+        // A refusal is an answer (the hold paces it); a bare OK is not.
+        if (HandlerText::IsErrorLine(line))
+            unanswered.answered();
         // An error, or no usable values: wait before asking again, so
         // that the handlers after this one get their turns.
         if (rssi == -1 || ber == -1)

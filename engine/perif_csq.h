@@ -4,6 +4,7 @@
 
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 
 // The signal quality handler: keeps the received signal strength and the
 // bit error rate current with "AT+CSQ". It asks once the device answers,
@@ -50,4 +51,6 @@ protected:
     bool readRequested = false;
     // After an error or unusable answer while the values are unknown.
     TRetryHold hold;
+    // A query the device echoes and never answers.
+    TUnansweredLimit unanswered;
 };

@@ -1,6 +1,7 @@
 #include "engine/perif_identity.h"
 
 #include "engine/handler_text.h"
+#include "engine/perif_active.h"
 #include "engine/perif_modem.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
@@ -19,6 +20,8 @@ void VPerifIdentity::restart(uint32_t now) { reset(now); }
 void VPerifIdentity::reset(uint32_t)
 {
     emptyAnswerHold.succeeded();
+    unanswered.reset();
+    pending = false;
     setValue(std::string(), 0);
 }
 
@@ -26,6 +29,15 @@ void VPerifIdentity::askWhenDue(uint32_t now, bool forgetOnRepeat)
 {
     if (!getText().empty() && (!pending || !elapsed(700, now)))
         return;
+    if (unanswered.exhausted() && (!pending || elapsed(700, now))) {
+        // Asked MaxSends times without a text: the identity stays unknown
+        // on this connection.
+        if (pending)
+            modem().active().releaseLine();
+        pending = false;
+        unanswered.giveUp(now);
+        return;
+    }
     if (pending) {
         if (elapsed(700, now)) {
             if (forgetOnRepeat)
@@ -34,7 +46,7 @@ void VPerifIdentity::askWhenDue(uint32_t now, bool forgetOnRepeat)
         }
         return;
     }
-    if (emptyAnswerHold.holding(now))
+    if (emptyAnswerHold.holding(now) || unanswered.givenUp())
         return;
     if (!modem().isBusy())
         sendLine(now, command);
@@ -47,6 +59,7 @@ void VPerifIdentity::onCommandSent(uint32_t now)
     const std::string_view tx = owner->getTxBuffer().view();
     if (tx.ends_with('\r') && Platform::SameTextIC(tx.substr(0, tx.size() - 1), command)) {
         pending = true;
+        unanswered.sent();
         setLastSendTime(now);
     }
 }
@@ -69,6 +82,9 @@ void VPerifIdentity::onResponse(uint32_t now)
     if (!pending)
         return;
     const std::string_view line = owner->getRxBuffer().view();
+    // A text or a refusal answers the query; a bare OK does not.
+    if (HandlerText::IsErrorResult(line))
+        unanswered.answered();
     if (line == "OK\r\n") {
         pending = false;
         answerWithoutText(now);
@@ -89,6 +105,8 @@ void VPerifIdentity::onResponse(uint32_t now)
             (Platform::SameTextIC(text, "OK") || Tixutils::ComparePrefixIC(text, "AT+")))
             text.clear();
     }
-    if (!text.empty())
+    if (!text.empty()) {
         setValue(text, 2);
+        unanswered.answered();
+    }
 }

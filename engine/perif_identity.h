@@ -4,6 +4,7 @@
 
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
+#include "engine/unanswered_limit.h"
 
 // What the maker and model handlers share: one query command whose answer
 // is a single text line ("+CGMI: text" or the bare text), asked again 700 ms
@@ -24,6 +25,11 @@ public:
     // Kind 0 untested, 1 the device answered with an error, 2 an answer text.
     virtual void setValue(const std::string& text, int kind) = 0;
     virtual const std::string& getText() const = 0;
+    // Identified, and not waiting for an answer.
+    virtual bool isIdentified() const = 0;
+    // Identified, or given up for this connection because the device never
+    // answered the query: what waits for the identity goes on either way.
+    bool isResolved() const { return isIdentified() || unanswered.givenUp(); }
 
 protected:
     // `command` without CR, `answerPrefix` as the device puts it before the
@@ -45,4 +51,6 @@ private:
     bool pending = false;
     // Answers in a row that named nothing.
     TRetryHold emptyAnswerHold{FirstRetryDelay, MaxRetryDelay};
+    // A query the device echoes and never answers.
+    TUnansweredLimit unanswered;
 };

@@ -45,7 +45,7 @@ void VPerifPhonebook::reset(uint32_t)
 {
     phonebook->clear();
     limitsRefusals = 0;
-    unanswered = 0;
+    unanswered.reset();
     pauseStart = 0;
     pauseState = 0;
 }
@@ -127,17 +127,20 @@ uint32_t VPerifPhonebook::answerLimit() const
 void VPerifPhonebook::tick(uint32_t now)
 {
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isReady())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved())
         return;
     const bool timedOut = step != stepNone && elapsed(answerLimit(), now);
     if (!timedOut && m.isBusy())
         return;
-    if (timedOut)
-        noteUnanswered(now, false);
+    // Given up, its wait is over: the link watcher's too.
+    if (timedOut && noteUnanswered(now))
+        m.active().releaseLine();
+    if (unanswered.pausing(now))
+        return;
     choose(now);
 }
 
-void VPerifPhonebook::noteUnanswered(uint32_t now, bool lost)
+bool VPerifPhonebook::noteUnanswered(uint32_t now)
 {
     const int was = step;
     step = stepNone;
@@ -146,22 +149,25 @@ void VPerifPhonebook::noteUnanswered(uint32_t now, bool lost)
         // it would get it for ever.
         refuseOwnWrite(now, window().getLangText(VTixPhoneBook::Section, "NoAnswer",
                                                  "Za\xF8\xEDzen\xED neodpov\xEC" "d\xECl" "o"));
-        return;
+        return false;
     }
-    // Sent again at once: a result only late comes to the next one. A
-    // result the link watcher gave up on, after its silence, was lost; that
+    // Sent again at once: a result only late comes to the next one; but
     // only so often.
-    if (!lost || ++unanswered < MaxUnanswered)
-        return;
-    unanswered = 0;
-    // The memory list and the selected memory are asked again (a late
-    // answer still tells them); a memory that gives no range, no entries
-    // or no write limits is given up.
+    unanswered.sent();
+    if (!unanswered.exhausted())
+        return false;
+    // Asked again after the pause (a late answer still tells them): the
+    // memory list and the selected memory; a memory that gives no range,
+    // no entries or no write limits is given up, and the other memories
+    // follow after the pause (a device that never answers the command in
+    // one memory seldom answers it in the next).
+    unanswered.giveUp(now);
     if (was != stepRange && was != stepRead && was != stepLimits)
-        return;
+        return true;
     if (VTixPhoneBookStorage* storage = phonebook->getDeviceStorage())
         for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
             storage->addFailure();
+    return true;
 }
 
 bool VPerifPhonebook::choose(uint32_t now)
@@ -269,7 +275,7 @@ void VPerifPhonebook::onCommandSent(uint32_t now)
     // Another line while the own command waits: its answers will be that
     // line's, so the own command is left without its result.
     if (step != stepNone)
-        noteUnanswered(now, true);
+        noteUnanswered(now);
     ownWrite.active = sendingOwnWrite;
     bool failed = true;
     const std::string tail = Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CPB", "\r", failed);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 class VTixPhoneBook;
 
@@ -35,10 +36,11 @@ public:
     // counts as read-only; a single refusal (a busy card) must not leave
     // every edit of the memory unwritten.
     static constexpr int LimitsTries = 3;
-    // Own commands in a row whose result was lost (another line went out
-    // while they waited: the link watcher gave up on them) before the
-    // memory they were about is given up.
-    static constexpr int MaxUnanswered = 3;
+    // Own commands in a row left without a result (no answer in time, or
+    // another line went out while they waited) before the memory they were
+    // about is given up; the memory list and the selected memory are then
+    // asked again after TUnansweredLimit::PauseMs.
+    static constexpr int MaxUnanswered = TUnansweredLimit::MaxSends;
     // Values of `step`: the own command outstanding.
     enum TStep : int {
         stepStorages = 0,     // AT+CPBS=?
@@ -113,9 +115,9 @@ private:
     // unanswered), saying `text`: the entry notes it; short of giving the
     // entry up the pause runs before it is sent again.
     void refuseOwnWrite(uint32_t now, const std::string& text);
-    // The own command outstanding got no result in time, or (`lost`) none
-    // at all: MaxUnanswered lost in a row give its memory up.
-    void noteUnanswered(uint32_t now, bool lost);
+    // The own command outstanding got no result in time, or none at all:
+    // MaxUnanswered in a row give it up (true).
+    bool noteUnanswered(uint32_t now);
 
     int step = stepNone;
     std::string textArg;
@@ -125,8 +127,8 @@ private:
     int argCount = 0;
     // Refusals of AT+CPBW=? in a row, in the memory selected.
     int limitsRefusals = 0;
-    // Own commands whose result was lost, in a row.
-    int unanswered = 0;
+    // Own commands left without a result, in a row.
+    TUnansweredLimit unanswered;
     uint32_t pauseStart = 0;
     // 0 never started, 1 running, 2 over.
     int pauseState = 0;

@@ -75,13 +75,19 @@ void VPerifPhonebook::onResponse(uint32_t now)
                 takeWriteLimits(std::move(rest));
         }
     }
+    // What the command asked for came: the memory list, the selected
+    // memory, a range, write limits; a read, a selection and a write are
+    // answered by their OK (a read may find nothing, and its entries
+    // without the OK are a read left unfinished).
+    if ((handled && step != stepRead) ||
+        (line == "OK\r\n" && (step == stepRead || step == stepSelect || step == stepWrite)))
+        unanswered.answered();
     if (line == "\r\n")
         handled = true;
     else if (line == "OK\r\n") {
-        unanswered = 0;
         takeOk();
     } else if (HandlerText::IsErrorResult(line)) {
-        unanswered = 0;
+        unanswered.answered();
         const std::string more = Tixutils::ExtractStringIC(line, "+CME ERROR: INCORRECT PASSWORD", "\r\n", failed);
         takeError(now, Tixutils::TrimControls(line), !failed && more.empty());
     }

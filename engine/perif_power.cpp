@@ -60,6 +60,7 @@ void VPerifPower::reset(uint32_t)
     holdAfterError = false;
     powerMode = 0;
     pendingKind = pkNone;
+    unanswered.reset();
     funSupport = 0;
     smsoSupport = 0;
     cpinSupport = 0;
@@ -197,6 +198,10 @@ void VPerifPower::tick(uint32_t now)
         return;
     if (!((pendingKind != pkNone && elapsed(700, now)) || !modem().isBusy()))
         return;
+    if (pendingKind != pkNone && elapsed(700, now) && unanswered.exhausted()) {
+        giveUp(now);
+        return;
+    }
 
     if (powerMode == 0) {
         if (funSupport == 0) {
@@ -259,6 +264,29 @@ void VPerifPower::tick(uint32_t now)
     }
 }
 
+void VPerifPower::giveUp(uint32_t now)
+{
+    switch (pendingKind) {
+    case pkTestFun:
+        funSupport = 2;
+        funRange.clear();
+        break;
+    case pkTestSmso: smsoSupport = 2; break;
+    case pkTestCpin: cpinSupport = 2; break;
+    case pkSetFun:
+    case pkSmso:
+        // Not sent again and again: the device stays as it is shown.
+        wantedPowerMode = powerMode;
+        break;
+    default: break;
+    }
+    pendingKind = pkNone;
+    unanswered.giveUp(now);
+    evaluateProbes();
+    showMode();
+    modem().active().releaseLine();
+}
+
 // The text after "AT+CFUN" in a sent line or an echo.
 void VPerifPower::parseFunTail(const std::string& tail)
 {
@@ -295,6 +323,8 @@ void VPerifPower::onCommandSent(uint32_t now)
 {
     const std::string_view tx = owner->getTxBuffer().view();
     bool failed = false;
+    const int before = pendingKind;
+    pendingKind = pkNone;
     const std::string fun = Tixutils::ExtractStringIC(tx, "AT+CFUN", "\r");
     if (!fun.empty()) {
         parseFunTail(fun);
@@ -309,12 +339,18 @@ void VPerifPower::onCommandSent(uint32_t now)
         }
     }
     if (pendingKind != pkNone)
+        unanswered.sent();
+    else
+        pendingKind = before;  // another's line: the own command still waits
+    if (pendingKind != pkNone)
         setLastSendTime(now);
 }
 
 void VPerifPower::onResponse(uint32_t now)
 {
     const std::string_view line = owner->getRxBuffer().view();
+    if (line == "OK\r\n" || HandlerText::IsErrorResult(line))
+        unanswered.answered();
     bool failed = false;
     bool matched = true;
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/perif.h"
+#include "engine/unanswered_limit.h"
 
 // The power mode handler: probes which power commands the device knows
 // ("AT+CFUN=?", "AT^SMSO=?", "AT+CPIN=?"), follows the device's power mode
@@ -72,6 +73,9 @@ private:
     bool funHas(int value) const;
     void parseFunTail(const std::string& tail);
     void restartPort(uint32_t now);
+    // The own command was sent MaxSends times and never answered: a probe
+    // counts as refused, a change of mode is dropped.
+    void giveUp(uint32_t now);
 
     int powerMode = 0;
     int wantedPowerMode = 0;
@@ -83,4 +87,5 @@ private:
     int cpinSupport = 0;
     std::string funRange;
     bool holdAfterError = false;
+    TUnansweredLimit unanswered;
 };

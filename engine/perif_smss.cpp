@@ -214,7 +214,7 @@ void VPerifSMSs::tick(uint32_t now)
     }
     // 2. Readiness.
     VPerifModem& m = modem();
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.creg().isRegistered())
+    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.creg().isResolved())
         return;
     // 3, 4. The PDU after the prompt.
     const bool busy = m.isBusy();
@@ -261,9 +261,7 @@ bool VPerifSMSs::timedOut(uint32_t now)
     // The link watcher holds every handler back while a command awaits its
     // final result; this one's wait is over, and the others get the line
     // before the next try.
-    VPerifActive& watcher = modem().active();
-    if (watcher.getState() == VPerifActive::AwaitingResult)
-        watcher.setState(VPerifActive::Settled);
+    modem().active().releaseLine();
     setLastSendTime(now);
     errorPause = true;
     return true;
@@ -349,9 +347,19 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
     if (int64_t(l->GetChangeCount()) == idleChangeCount && mem[0] == idleMem1)
         return false;
     if (mem[0].empty()) {
-        // Memory 1 could not be read: no message of the device can be.
-        if (memoriesGivenUp)
+        // Memory 1 could not be read: a memory with a message announced in
+        // it becomes memory 1 (the switch's OK is taken at its word), and
+        // no other message of the device can be read.
+        if (memoriesGivenUp) {
+            std::string storage;
+            int index = -1;
+            if (l->getWantedReads(storage, index, true) && !storage.empty() && Quotable(storage) &&
+                !unselectable(storage)) {
+                sendLineF(now, "AT+CPMS=\"" + storage + "\"");
+                return true;
+            }
             giveUpMemory(std::string(), true);
+        }
         idleChangeCount = int64_t(l->GetChangeCount());
         idleMem1 = mem[0];
         return false;

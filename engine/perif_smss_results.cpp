@@ -199,7 +199,14 @@ void VPerifSMSs::giveUp()
     case pdCpmsTest: storagesListed = true; break;
     // Memory 1 unknown: nothing is read or deleted, sends still go.
     case pdCpmsRead: memoriesGivenUp = true; break;
-    case pdCmglAll: giveUpMemory(mem[0], false); break;
+    case pdCmglAll:
+        giveUpMemory(mem[0], false);
+        // What was announced meanwhile is read on its own.
+        if (l)
+            for (int index : announcedWhileListing)
+                l->wantRead(mem[0], index);
+        announcedWhileListing.clear();
+        break;
     case pdCmgr:
         if (l && msgIndex >= 1)
             if (VTixSMSRecord* sms = l->getSMSByIndex(mem[0], msgIndex))

@@ -113,9 +113,21 @@ TEST_F(Creg, ReportsAskForASignalReadingWithoutSendingIt)
     EXPECT_EQ(rig.sent(), "");  // no line of its own while others may wait
     EXPECT_TRUE(creg.isRegistered());
     rig.window.clearCalls();
-    rig.line("+CREG: 5\r\n");  // the same again: no redraw, but a new reading
+    // Repeats soon after are merged: no redraw, and one more reading when
+    // the merge interval is over, however many came.
+    for (int i = 0; i < 50; ++i) {
+        rig.line("+CREG: 5\r\n");
+        turn(20);
+    }
     EXPECT_EQ(rig.window.countCalls("setStatusPanel 2"), 0);
+    EXPECT_EQ(csq->requests, 1);
+    turn(VPerifCREG::ReportMergeMs);
     EXPECT_EQ(csq->requests, 2);
+    turn(VPerifCREG::ReportMergeMs + 10);
+    EXPECT_EQ(csq->requests, 2);
+    // A lone report after a quiet interval asks at once again.
+    rig.line("+CREG: 1\r\n");
+    EXPECT_EQ(csq->requests, 3);
 }
 
 TEST_F(Creg, ReadAnswerWithTwoItemsLeavesTheLocationUnknown)

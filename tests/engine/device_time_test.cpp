@@ -69,9 +69,14 @@ TEST_F(DeviceTime, ALateAnswerComesAfterItsDelayInDeviceTimeAndTheProgramGoesOn)
     const int64_t answered = firstAt(ModemSim::TDirection::Sent, "SIEMENS");
     EXPECT_GE(answered - asked, 20000);
     EXPECT_LT(answered - asked, 21000);
-    // The program's own time-out ended its wait first, and it went on to
-    // its next questions once the device took commands again.
+    // The program's own time-out ended its wait first: the maker was asked
+    // at most three times, and the start went on while the device was
+    // busy; once it took commands again the start reached the phonebook.
+    int makerAsked = 0;
+    for (const auto& e : t.Entries())
+        makerAsked += e.direction == ModemSim::TDirection::Received && e.data == "AT+CGMI\r";
+    EXPECT_LE(makerAsked, 3) << t.ToText();
     const size_t later = t.Size();
-    EXPECT_TRUE(rig->RunUntil([&] { return t.WaitForCommand("AT+CPIN?", 0, later) >= 0 || t.WaitForCommand("AT+CGMM", 0, later) >= 0; }, 30000))
+    EXPECT_TRUE(rig->RunUntil([&] { return t.WaitForCommand("AT+CPBR=?", 0, later) >= 0; }, 30000))
         << t.ToText();
 }

@@ -154,7 +154,8 @@ TEST(SmsMends, CommandsGivenUpAfterThreeFailuresInARow)
         EXPECT_EQ(rig.stepUntilSent(1000), "AT+CPMS=?\r");
     }
     // The memories' test refused thrice: the memories AT+CPMS? names are
-    // taken; their read refused thrice: nothing is read, sends still go.
+    // taken; their read refused thrice: nothing is listed, a message the
+    // device announces is still read from its memory, and sends still go.
     {
         TSmsRig rig;
         rig.settle(false, 2);
@@ -170,6 +171,13 @@ TEST(SmsMends, CommandsGivenUpAfterThreeFailuresInARow)
             rig.answer("AT+CPMS?", {}, "+CMS ERROR: 500");
         }
         rig.line("\r\n+CMTI: \"SM\",4\r\n");
+        ASSERT_EQ(rig.stepUntilSent(12000), "AT+CPMS=\"SM\"\r");
+        rig.answer("AT+CPMS=\"SM\"", {});
+        // Taken at its word: the memory is listed, the message with it.
+        ASSERT_EQ(rig.stepUntilSent(12000), "AT+CMGL=4\r");
+        rig.answer("AT+CMGL=4", {"+CMGL: 4,0,,22", kCau});
+        ASSERT_NE(rig.at("SM", 4), nullptr);
+        EXPECT_EQ(rig.at("SM", 4)->GetState(), VTixSMS_stateSIMRecvUnread);
         EXPECT_EQ(rig.stepUntilSent(12000), "");
         rig.sms->wantSendWrite(rig.draft("Ahoj"), true);
         EXPECT_EQ(rig.stepUntilSent(1000), "AT+CMGS=18\r");

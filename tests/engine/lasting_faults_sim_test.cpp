@@ -1,0 +1,257 @@
+// A device that keeps one fault for good, or for a long span: a command it
+// echoes and never answers, a flood of one unsolicited report, every
+// answer seconds late, a reset that forgets the PIN. Each run lasts two
+// and a half minutes of device time with the signal polled every 15 s: no
+// command goes more than 6 times in any 30 s (the polls included), the
+// other values are still read at the end, and a message that arrives
+// during the fault is read.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "engine/main_window_link.h"
+#include "engine/perif_active.h"
+#include "engine/perif_cops.h"
+#include "engine/perif_cpin.h"
+#include "engine/perif_csq.h"
+#include "engine/perif_modem.h"
+#include "engine/perif_phonebook.h"
+#include "phonebook/phonebook.h"
+#include "platform/tick.h"
+#include "tests/engine/smss_device_rig.h"
+
+using ModemSim::TDirection;
+using ModemSim::TTranscript;
+using W = VMainWindowLink;
+
+namespace {
+
+constexpr int64_t kRunMs = 150000;
+// When the message arrives, counted from the start of the simulator.
+constexpr int64_t kDeliverMs = 60000;
+
+struct LastingFault : SmssDevice::TSmsOnDevice {
+    // Starts the tc35 (or `p`) with the signal polled every 15 s; a
+    // message arrives at kDeliverMs.
+    void start(ModemSim::TProfile p)
+    {
+        ASSERT_NO_FATAL_FAILURE(boot(std::move(p)));
+        rig->window.checked[W::CheckTestSignal] = true;
+        rig->Sim().RunScriptLine("at " + std::to_string(kDeliverMs) + " deliver " + SmssDevice::kCau);
+    }
+    VPerifModem& m() { return rig->Engine().getHandlers(); }
+    void TearDown() override
+    {
+        if (getenv("LF_DUMP") && rig)
+            std::cerr << dump();
+        SmssDevice::TSmsOnDevice::TearDown();
+    }
+
+    // No command line, the polls included, more than 6 times in any 30 s.
+    void expectNoRepeat()
+    {
+        const TTranscript::TBurst burst = transcript().MostRepeated(30000);
+        EXPECT_LE(burst.count, 6) << burst.command << " " << burst.count << " times from " << burst.atMs
+                                  << " ms\n"
+                                  << dump();
+    }
+    // The device sent a line starting with `answer` after `fromMs`.
+    bool answeredAfter(const std::string& answer, int64_t fromMs)
+    {
+        for (const auto& e : transcript().Entries())
+            if (e.ms >= fromMs && e.direction == TDirection::Sent && e.data.find(answer) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The message delivered during the fault is in the list, read from the
+    // device.
+    void expectDeliveredRead()
+    {
+        bool found = false;
+        for (int i = 0; i < list().getSMSCount(); ++i) {
+            VTixSMSRecord* sms = list().getSMS(i);
+            found = found || (sms->GetStorage() == "SM" && sms->GetText() == "Cau");
+        }
+        EXPECT_TRUE(found) << smsState() << "\n" << dump();
+    }
+    std::string smsState()
+    {
+        std::string out = "sms pending " + std::to_string(sms().getPending()) + ", mem1 " + sms().getMem(0) +
+                          ", failures " + std::to_string(sms().getFailures()) + ", rows:";
+        for (int i = 0; i < list().getSMSCount(); ++i) {
+            VTixSMSRecord* r = list().getSMS(i);
+            out += " " + r->GetStorage() + "/" + std::to_string(r->GetIndex()) + ":" + std::to_string(int(r->GetState()));
+        }
+        return out;
+    }
+    std::string busy()
+    {
+        std::string out = "watcher " + std::to_string(m().active().getState()) + ", busy:";
+        for (int i = 0; i < VPerifModem::HandlerCount; ++i)
+            if (m().handlerAt(i)->isBusy())
+                out += " " + std::to_string(i);
+        return out;
+    }
+};
+
+ModemSim::TProfile Tc35With(const std::string& fault)
+{
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    p.faults.push_back(fault);
+    return p;
+}
+
+// ---- 1. One command echoed and never answered ------------------------------
+
+struct NeverAnswered : LastingFault, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NeverAnswered, IsGivenUpAndEveryOtherHandlerGoesOn)
+{
+    const std::string command = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(Tc35With(command + " noanswer")));
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    // The polls of other values are still answered in the last 30 s.
+    const int64_t lastPart = rig->Sim().NowMs() - 30000;
+    if (command == "+CSQ")
+        EXPECT_TRUE(answeredAfter("^SBC: ", lastPart)) << busy() << "\n" << dump();
+    else
+        EXPECT_TRUE(answeredAfter("+CSQ: ", lastPart)) << busy() << "\n" << dump();
+    expectDeliveredRead();
+    expectNothingInFlight();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, NeverAnswered,
+                         ::testing::Values("AT", "+CFUN=?", "^SMSO=?", "+CMEE=", "+CGMI", "+CGMM", "+CPIN?",
+                                           "+COPS?", "+CSQ", "+COPS=", "+CCLK=?", "+CREG=", "+CREG?", "+CCLK?",
+                                           "+CALA=?", "+CALA?", "+CBC=?", "^SBC=?", "^SBC?", "+CLIP=", "+CPAS",
+                                           "+CSCA?", "+CNMI=?", "+CNMI=", "+CPMS=?", "+CPMS?", "+CPBS=?",
+                                           "+CPBS?", "+CPBR=?", "+CMGL="),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c
+                                         : *c == '?' ? 'Q' : *c == '=' ? 'E' : '_';
+                             return name;
+                         });
+
+// ---- 3. A flood of one unsolicited report ----------------------------------
+
+TEST_F(LastingFault, AFloodOfRegistrationReportsIsMergedAndTheMessageIsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(start(ModemSim::TProfile::Builtin("tc35")));
+    rig->Sim().RunScriptLine("at 45000 repeat 20 30000 +CREG: 1");
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    // During the flood the signal is still read, but seldom.
+    int reads = 0;
+    for (const auto& e : transcript().Entries())
+        reads += e.direction == TDirection::Command && e.data == "AT+CSQ" && e.ms >= 45000 && e.ms < 75000;
+    EXPECT_GE(reads, 1);
+    EXPECT_TRUE(answeredAfter("+CSQ: ", rig->Sim().NowMs() - 30000)) << dump();
+    expectDeliveredRead();
+    // Read while the flood went on, not at the next listing.
+    int64_t readAt = -1;
+    for (const auto& e : transcript().Entries())
+        if (e.direction == TDirection::Command && e.data.rfind("AT+CMGR=", 0) == 0 && readAt < 0)
+            readAt = e.ms;
+    EXPECT_GE(readAt, kDeliverMs);
+    EXPECT_LT(readAt, 75000) << dump();
+}
+
+TEST_F(LastingFault, AFloodTogetherWithANeverAnsweredOperatorLeavesNoSilence)
+{
+    ASSERT_NO_FATAL_FAILURE(start(Tc35With("+COPS? noanswer")));
+    rig->Sim().RunScriptLine("at 45000 repeat 20 30000 +CREG: 1");
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    // Never 30 s in which nothing at all is sent.
+    int64_t last = -1, longest = 0;
+    for (const auto& e : transcript().Entries())
+        if (e.direction == TDirection::Command) {
+            if (last >= 0)
+                longest = std::max(longest, e.ms - last);
+            last = e.ms;
+        }
+    EXPECT_LT(longest, 30000) << dump();
+    expectDeliveredRead();
+}
+
+// ---- 4. Every answer seconds late ------------------------------------------
+
+TEST_F(LastingFault, AnswersSecondsLateSlowTheProgramDownButTheValuesCome)
+{
+    ASSERT_NO_FATAL_FAILURE(start(Tc35With("* lag 3000-8000")));
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    int rssi = -1, ber = -1;
+    m().csq().getValues(rssi, ber);
+    EXPECT_NE(rssi, -1) << dump();
+    EXPECT_TRUE(m().cops().hasOperator()) << "operator " << m().cops().getCurrentIndex() << " mode "
+                                          << m().cops().getMode() << " format " << m().cops().getFormat()
+                                          << " names " << m().cops().getNamesKnown() << "\n"
+                                          << dump();
+    expectDeliveredRead();
+}
+
+TEST_F(LastingFault, LateAnswersForASpanThenTheDeviceIsQuickAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(start(ModemSim::TProfile::Builtin("tc35")));
+    rig->Sim().RunScriptLine("at 40000 fault * lag 3000-8000 for 40000");
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    EXPECT_TRUE(answeredAfter("+CSQ: ", rig->Sim().NowMs() - 30000)) << dump();
+    EXPECT_TRUE(m().cops().hasOperator()) << dump();
+    expectDeliveredRead();
+}
+
+// ---- 5. A device that resets and forgets its PIN ---------------------------
+
+TEST_F(LastingFault, AResetIsNoticedAndTheWholeStartRunsAgainWithThePin)
+{
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    p.sim = ModemSim::TSimCard::Pin;
+    p.pin = "2468";
+    p.pinLocksAll = true;
+    ASSERT_NO_FATAL_FAILURE(start(p));
+    rig->window.texts[W::EditPIN] = "2468";
+    rig->Engine().getHandlers().cpin().setPIN("2468");
+    // Yes to the PIN, to the reset question, and to the PIN again.
+    rig->window.answers = {W::IDYES, W::IDYES, W::IDYES};
+    rig->Sim().RunScriptLine("at 70000 reset 0");
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    EXPECT_EQ(count("AT+CPIN=\"2468\""), 2) << dump();
+    int64_t pinAgain = -1;
+    for (const auto& e : transcript().Entries())
+        if (e.direction == TDirection::Command && e.data == "AT+CPIN=\"2468\"" && e.ms > 70000)
+            pinAgain = e.ms;
+    ASSERT_GT(pinAgain, 70000) << dump();
+    EXPECT_LT(pinAgain, 70000 + 60000) << dump();
+    // Operator, signal and phonebook read again within 60 s of the reset.
+    auto after = [&](const std::string& command) {
+        for (const auto& e : transcript().Entries())
+            if (e.direction == TDirection::Command && e.data == command && e.ms > pinAgain)
+                return e.ms;
+        return int64_t(-1);
+    };
+    EXPECT_GT(after("AT+COPS?"), 0);
+    EXPECT_LT(after("AT+COPS?"), 130000);
+    EXPECT_GT(after("AT+CSQ"), 0);
+    EXPECT_LT(after("AT+CSQ"), 130000);
+    EXPECT_GT(after("AT+CPBR=1,250"), 0) << dump();
+    EXPECT_LT(after("AT+CPBR=1,250"), 130000) << dump();
+    EXPECT_TRUE(m().cops().hasOperator());
+    EXPECT_TRUE(m().cpin().isReady());
+}
+
+}  // namespace
