@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/perif_active.h"
 #include "platform/codepage.h"
@@ -271,6 +272,47 @@ TEST_F(Active, CmeErrorsAndOtherLinesRestartTheCount)
     errors(3);
     EXPECT_FALSE(active.isResetQuestionDue());
     EXPECT_EQ(rig.window.messages.size(), 3u);
+}
+
+// A reset device fails whatever it is asked; the polls take turns, so the
+// same-line count above never fills. Plain errors in a row over the named
+// time are the sign too; any other answer between starts it again.
+TEST_F(Active, PlainErrorsToEveryLineForAWhileAskToo)
+{
+    struct TCase {
+        const char* name;
+        std::vector<const char*> answers;  // one poll each, 5 s apart
+        bool asks;
+    };
+    const std::vector<TCase> cases = {
+        {"every poll fails for 20 s", {"ERROR", "ERROR", "ERROR", "ERROR", "ERROR"}, true},
+        {"failing for only 10 s", {"ERROR", "ERROR", "ERROR"}, false},
+        {"an OK between", {"ERROR", "ERROR", "OK", "ERROR", "ERROR"}, false},
+        {"refusals with a reason", {"+CME ERROR: 10", "+CME ERROR: 10", "+CME ERROR: 10", "+CME ERROR: 10"}, false},
+        {"an OK, then failing for 20 s", {"OK", "ERROR", "ERROR", "ERROR", "ERROR", "ERROR"}, true},
+    };
+    const char* polls[] = {"AT+CSQ", "AT+COPS?", "AT^SBC?", "AT+CCLK?"};
+    for (const TCase& c : cases) {
+        THandlerRig fresh;
+        VPerifActive& watcher = fresh.modem.active();
+        fresh.engine.sendLine(fresh.now, "AT", -1);
+        fresh.line("OK\r\n");
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            if (i > 0)
+                fresh.advance(5000);
+            fresh.engine.sendLine(fresh.now, polls[i % 4], -1);
+            fresh.line(std::string(c.answers[i]) + "\r\n");
+        }
+        EXPECT_EQ(watcher.isResetQuestionDue(), c.asks) << c.name;
+    }
+    // An unsolicited card state line is no answer and no sign.
+    answer();
+    for (int i = 0; i < 10; ++i) {
+        rig.advance(5000);
+        rig.line("+CPIN: SIM PIN\r\n");
+    }
+    EXPECT_FALSE(active.isResetQuestionDue());
+    EXPECT_TRUE(active.isSettled());
 }
 
 TEST_F(Active, YesToTheResetQuestionReopensThePortAndResetsAll)
