@@ -7,7 +7,6 @@
 // during the fault is read.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "engine/perif_phonebook.h"
 #include "phonebook/phonebook.h"
 #include "platform/tick.h"
+#include "tests/engine/start_up_commands.h"
 #include "tests/engine/smss_device_rig.h"
 
 using ModemSim::TDirection;
@@ -125,19 +125,12 @@ TEST_P(NeverAnswered, IsGivenUpAndEveryOtherHandlerGoesOn)
     expectNothingInFlight();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, NeverAnswered,
-                         ::testing::Values("AT", "+CFUN=?", "^SMSO=?", "+CMEE=", "+CGMI", "+CGMM", "+CPIN?",
-                                           "+COPS?", "+CSQ", "+COPS=", "+CCLK=?", "+CREG=", "+CREG?", "+CCLK?",
-                                           "+CALA=?", "+CALA?", "+CBC=?", "^SBC=?", "^SBC?", "+CLIP=", "+CPAS",
-                                           "+CSCA?", "+CNMI=?", "+CNMI=", "+CPMS=?", "+CPMS?", "+CPBS=?",
-                                           "+CPBS?", "+CPBR=?", "+CMGL="),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c
-                                         : *c == '?' ? 'Q' : *c == '=' ? 'E' : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, NeverAnswered, ::testing::ValuesIn([] {
+                             std::vector<const char*> c = StartUpCommands();
+                             c.insert(c.end(), {"+CPBR=?", "+CMGL="});
+                             return c;
+                         }()),
+                         CommandTestName);
 
 // ---- 3. A flood of one unsolicited report ----------------------------------
 

@@ -2,13 +2,13 @@
 // after its time-out instead of holding every handler back for good.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 
 #include "engine/perif_active.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
 #include "platform/tick.h"
+#include "tests/engine/start_up_commands.h"
 #include "tests/engine/engine_on_sim.h"
 
 using EngineTest::TEngineOnSim;
@@ -105,19 +105,7 @@ TEST_P(LostResultOf, StartUpStillReachesThePhonebook)
     EXPECT_LE(burst.count, 6) << burst.command;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, LostResultOf,
-                         ::testing::Values("AT", "+CFUN=?", "^SMSO=?", "+CMEE=", "+CGMI", "+CGMM", "+CPIN?",
-                                           "+COPS?", "+CSQ", "+COPS=", "+CCLK=?", "+CREG=", "+CREG?", "+CCLK?",
-                                           "+CALA=?", "+CALA?", "+CBC=?", "^SBC=?", "^SBC?", "+CLIP=", "+CPAS",
-                                           "+CSCA?", "+CNMI=?", "+CNMI=", "+CPMS=?", "+CPMS?", "+CPBS=?",
-                                           "+CPBS?"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c
-                                         : *c == '?' ? 'Q' : *c == '=' ? 'E' : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, LostResultOf, ::testing::ValuesIn(StartUpCommands()), CommandTestName);
 
 TEST_F(LostResults, ADeviceThatDropsEveryTwentiethResultNeverHoldsTheEngineLong)
 {
