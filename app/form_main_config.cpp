@@ -123,6 +123,9 @@ void TFormMain::loadConfig(const std::string& name, const std::string& folder, b
 
 void TFormMain::readConfigFile(const std::string& path)
 {
+    // What a file holds is no change of the user's: the edits' and the
+    // language's change notices must not mark the configuration changed.
+    const bool clean = configClean;
     const Platform::TIniFile ini(path);
     if (VTSComm321)
         VTSComm321->SetCommPort(ini.ReadString("General", "CommPort", "COM1"));
@@ -142,6 +145,7 @@ void TFormMain::readConfigFile(const std::string& path)
     setPhonebookFileName(
         ini.ReadString("Project", "PhonebookFileName", ExtractFilePath(configFileName) + "Phonebook.ini"));
     setMyPhone(ini.ReadString("Project", "MyPhone", ""));
+    configClean = clean;
 }
 
 void TFormMain::setPhonebookFileName(const std::string& path)

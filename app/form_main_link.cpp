@@ -324,8 +324,10 @@ void TFormMain::setEditText(TControl Control, const std::string& Text)
     }
     auto waiting = std::find_if(hiddenTexts.begin(), hiddenTexts.end(),
                                 [&](const THiddenText& h) { return h.control == Control; });
+    // Only the pages' edits wait: the options dialog's are written seldom,
+    // and their change notices must reach the engine as the text changes.
     auto* edit = qobject_cast<QLineEdit*>(w);
-    if (edit && !edit->isVisible() && isVisible()) {
+    if (edit && !edit->isVisible() && isVisible() && edit->window() == this) {
         QString q = ToQString(Text);
         if (edit->text() == q) {
             if (waiting != hiddenTexts.end())

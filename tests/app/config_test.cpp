@@ -10,6 +10,8 @@
 #include "app/form_about.h"
 #include "app/form_options.h"
 #include "app/radio_group.h"
+#include "engine/perif_cpin.h"
+#include "engine/uniset.h"
 #include "platform/ini_file.h"
 #include "platform/qt/qt_text.h"
 #include "serial/vtscomm32.h"
@@ -266,6 +268,9 @@ TEST_F(Config, OnlyCfgNamesAreRemembered)
 TEST_F(Config, FileMenuLoadsAndSavesThroughTheDialogs)
 {
     Make(false);
+    // Shown, with the engine at work: the options dialog is not.
+    w().show();
+    w().createEngine();
     const std::string chosen = home + "/some.where/mine.cfg";
     WriteFile(chosen, "[Project]\r\nPIN=9999\r\n");
     std::vector<std::string> shown;
@@ -284,7 +289,15 @@ TEST_F(Config, FileMenuLoadsAndSavesThroughTheDialogs)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "OpenDialogCfg " + home + "/Documents/Tix/Zelvitor/Zelvitor.cfg");
     EXPECT_EQ(Pin(), "9999");
+    EXPECT_EQ(w().uniset->getHandlers().cpin().getPIN(), "9999") << "the PIN reaches the engine at once";
     EXPECT_EQ(w().configFileName, chosen);
+    EXPECT_TRUE(w().configClean) << "loading counts as no change";
+    // Nor does showing the options change anything.
+    w().MenuOptClick();
+    EXPECT_TRUE(FormOptions->isVisible());
+    EXPECT_EQ(Pin(), "9999");
+    EXPECT_TRUE(w().configClean);
+    FormOptions->BtnCancel->click();
 
     // Saved under another suffix: written, but not the remembered file.
     answer = home + "/out/x.txt";

@@ -1,0 +1,114 @@
+// A later start on the same settings: the real main window started twice
+// in one home against a device whose card asks for its PIN. The first
+// start remembers the configuration file that holds the PIN; the second
+// one asks for it, sends it when the user agrees and goes on to the
+// network, and a close after a look at the options asks nothing.
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include "app/form_options.h"
+#include "engine/perif_cpin.h"
+#include "engine/perif_csq.h"
+#include "engine/uniset.h"
+#include "tests/app/main_window_fixture.h"
+
+using namespace MainWindowTest;
+using Platform::FromQString;
+
+namespace {
+
+struct LaterStart : TMainWindowFixture {
+    std::string cfg() const { return home + "/Documents/Tix/Zelvitor/Zelvitor.cfg"; }
+    std::string Panel(int i) { return FromQString(w().StatusPanels[size_t(i)]->text()); }
+    int Count(const std::string& command)
+    {
+        int n = 0;
+        for (const auto& c : sim->Transcript().Commands())
+            n += c == command;
+        return n;
+    }
+    // The program as the user starts it: the remembered configuration,
+    // nothing on the command line; "Yes" to the PIN question, "No" to
+    // anything else.
+    void StartProgram()
+    {
+        boxes.clear();
+        Make(false);
+        window->VTixAppInfo1->SetMessageBoxResponder(
+            [this](const std::string&, const std::string& text, unsigned flags) {
+                boxes.push_back({text, flags});
+                return text.find("PIN") != std::string::npos ? MsgBox::IDYES : MsgBox::IDNO;
+            });
+        w().VTSComm321->SetCommPort(sim->PtyPath());
+        w().resize(760, 600);
+        w().show();
+        w().VTixAppInfo1->SetInhibitApplRunning(false);
+        ASSERT_TRUE(RunUntil([&] { return w().initDone; }, 10000));
+    }
+    void CloseProgram()
+    {
+        w().close();
+        ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 15000));
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST_F(LaterStart, AsksForTheSavedPinSendsItAndAsksNothingAtAnUnchangedClose)
+{
+    StartSim(ModemSim::TProfile::Load(ZELVITOR_SOURCE_DIR "/tests/modemsim/profiles/tc35-locked.txt"));
+    WriteFile(cfg(), "[General]\r\nCommPort=" + sim->PtyPath() + "\r\n[Project]\r\nPIN=2468\r\n");
+
+    // First start: no settings yet, the options show; the PIN goes out.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(w().firstRun);
+    ASSERT_TRUE(RunUntil([&] { return w().uniset->getHandlers().cpin().isReady(); }, 30000))
+        << sim->Transcript().ToText();
+    EXPECT_EQ(BoxesWith(Cz("Chcete nyní vložit PIN 2468?")), 1);
+    FormOptions->BtnOK->click();
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+    QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
+    ASSERT_EQ(registry.value("Options/ConfigFile").toString().toStdString(), cfg());
+
+    // The device starts anew: its card asks for the PIN again.
+    sim->Reset(0);
+    const int pinsBefore = Count("AT+CPIN=\"2468\"");
+    ASSERT_EQ(pinsBefore, 1) << sim->Transcript().ToText();
+
+    // Second start: the saved PIN is asked about, and sent.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_FALSE(w().firstRun);
+    ASSERT_TRUE(RunUntil([&] { return BoxesWith("PIN") > 0; }, 30000))
+        << "no PIN question\n" << sim->Transcript().ToText();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cz("Chcete nyní vložit PIN 2468?"));
+    EXPECT_EQ(boxes[0].flags & 0xFFu, unsigned(MsgBox::MB_YESNOCANCEL | MsgBox::MB_ICONEXCLAMATION));
+    ASSERT_TRUE(RunUntil([&] { return Count("AT+CPIN=\"2468\"") == pinsBefore + 1; }, 10000))
+        << sim->Transcript().ToText();
+    // On to the network: operator and signal read and shown.
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
+    EXPECT_GT(Count("AT+COPS?"), 0);
+    EXPECT_GT(Count("AT+CSQ"), 0);
+    EXPECT_NE(Panel(2).find("T-Mobile CZ"), std::string::npos) << Panel(2);
+    int rssi = -1, ber = -1;
+    w().uniset->getHandlers().csq().getValues(rssi, ber);
+    EXPECT_EQ(rssi, 14);
+    EXPECT_FALSE(FormOptions->isVisible()) << "the options never opened by themselves";
+    EXPECT_EQ(FromQString(FormOptions->EditPIN->text()), "2468");
+
+    // A look at the options and a close: nothing changed, nothing asked.
+    w().MenuOptClick();
+    RunFor(100);
+    ASSERT_TRUE(FormOptions->isVisible());
+    EXPECT_EQ(FromQString(FormOptions->EditPIN->text()), "2468");
+    FormOptions->BtnCancel->click();
+    RunFor(100);
+    EXPECT_FALSE(FormOptions->isVisible());
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text;
+    EXPECT_EQ(BoxesWith(Cz("Konfigurace byla změněna")), 0);
+    EXPECT_EQ(Count("AT+CPIN=\"2468\""), pinsBefore + 1) << "sent once";
+}
