@@ -700,6 +700,9 @@ private:
     // Texts written to edits on a page behind another one, waiting for the
     // edit to show (the clock's edits change every second, and an edit
     // lays out every text it is given). Read back from here meanwhile.
+    // The change notice of a text shown late is the engine's own writing,
+    // not the user's: `showingHiddenText` tells the edits' handlers.
+    bool showingHiddenText = false;
     struct THiddenText {
         TControl control;
         QLineEdit* edit;

@@ -5,6 +5,7 @@
 #include "app/form_main_general.h"
 
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,14 @@ void TFormMainGroupBox::paintEvent(QPaintEvent*)
 // ---- TEventHook -----------------------------------------------------------------
 
 TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void()> action)
+    : TEventHook(watched, type, [action = std::move(action)](QEvent&) {
+          if (action)
+              action();
+      })
+{
+}
+
+TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent&)> action)
     : QObject(watched), type_(type), action_(std::move(action))
 {
     watched->installEventFilter(this);
@@ -69,8 +78,23 @@ TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void()
 bool TEventHook::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == type_ && watched == parent() && action_)
-        action_();
+        action_(*event);
     return false;
+}
+
+bool UserEnteredBy(const QEvent& focusIn)
+{
+    if (focusIn.type() != QEvent::FocusIn)
+        return false;
+    switch (static_cast<const QFocusEvent&>(focusIn).reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {
@@ -363,8 +387,16 @@ void TFormMain::bindGeneralEvents()
     connect(BtnCCLKCurrent, &QPushButton::clicked, this, [this] { BtnCCLKCurrentClick(); });
     connect(EditCCLKofs, &QLineEdit::textChanged, this, [this] { EditCCLKofsChange(); });
 
-    new TEventHook(EditCALAtime, QEvent::FocusIn, [this] { EditCALAtimeEnter(); });
-    new TEventHook(EditCALAofs, QEvent::FocusIn, [this] { EditCALAofsEnter(); });
+    // Only the user entering an edit makes it lead: the focus a page
+    // switch puts there would start a read alarm running with the time.
+    new TEventHook(EditCALAtime, QEvent::FocusIn, [this](QEvent& e) {
+        if (UserEnteredBy(e))
+            EditCALAtimeEnter();
+    });
+    new TEventHook(EditCALAofs, QEvent::FocusIn, [this](QEvent& e) {
+        if (UserEnteredBy(e))
+            EditCALAofsEnter();
+    });
     connect(EditCALAtime, &QLineEdit::textChanged, this, [this] { EditCALAtimeChange(); });
     connect(EditCALAofs, &QLineEdit::textChanged, this, [this] { EditCALAofsChange(); });
     connect(EditCALAtext, &QLineEdit::textChanged, this, [this] { EditCALAtextChange(); });
@@ -459,8 +491,9 @@ void TFormMain::EditCALAtimeChange()
     MarkEdit(EditCALAtime, !parsed);
     if (!uniset)
         return;
+    // The handler's own texts, also those shown late, are no entry.
     VPerifCALA& cala = uniset->getHandlers().cala();
-    if (!cala.updatingEdits()) {
+    if (!cala.updatingEdits() && !showingHiddenText) {
         if (parsed)
             cala.setAbsolute(time, false);
         cala.setRelativeLeads(false);
@@ -477,7 +510,7 @@ void TFormMain::EditCALAofsChange()
     if (!uniset)
         return;
     VPerifCALA& cala = uniset->getHandlers().cala();
-    if (!cala.updatingEdits()) {
+    if (!cala.updatingEdits() && !showingHiddenText) {
         if (!error)
             cala.setRelative(seconds, false);
         cala.setRelativeLeads(true);

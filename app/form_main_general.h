@@ -38,11 +38,18 @@ class TEventHook : public QObject {
     Q_OBJECT
 public:
     TEventHook(QObject* watched, QEvent::Type type, std::function<void()> action);
+    // The action sees the event.
+    TEventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent&)> action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QEvent::Type type_;
-    std::function<void()> action_;
+    std::function<void(QEvent&)> action_;
 };
+
+// The user moved into a control: by the mouse, Tab, Backtab or the
+// shortcut of its label. Focus that Qt moves by itself (a page switched,
+// the window active again, a menu closed) is none of these.
+bool UserEnteredBy(const QEvent& focusIn);

@@ -353,8 +353,11 @@ void TFormMain::showHiddenText(QObject* shown)
         return;
     const THiddenText h = std::move(*waiting);
     hiddenTexts.erase(waiting);
-    if (h.edit->text() != h.text)
+    if (h.edit->text() != h.text) {
+        showingHiddenText = true;
         h.edit->setText(h.text);
+        showingHiddenText = false;
+    }
 }
 
 std::string TFormMain::editText(TControl Control)

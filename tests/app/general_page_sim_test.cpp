@@ -14,6 +14,8 @@
 #include <map>
 
 #include "app/form_main_controls.h"
+#include "app/terminal.h"
+#include "app/terminal_form.h"
 #include "engine/perif_cala.h"
 #include "engine/perif_cbc.h"
 #include "engine/perif_power.h"
@@ -119,7 +121,7 @@ TEST_F(GeneralOnSim, AlarmSetFromThePageIsReadBackAndCancelled)
     EXPECT_FALSE(DeviceAlarm().set);
 
     // Two hours from now, with a text: typed into the duration edit.
-    w().EditCALAofs->setFocus();
+    w().EditCALAofs->setFocus(Qt::TabFocusReason);
     RunFor(50);
     ASSERT_TRUE(m().cala().relativeLeads());
     w().EditCALAofs->setText("2h");
@@ -187,6 +189,102 @@ TEST_F(GeneralOnSim, CancelWithAChangedTextWritesNothing)
     for (size_t i = before; i < sim->Transcript().Commands().size(); ++i)
         EXPECT_NE(sim->Transcript().Commands()[i].rfind("AT+CALA=", 0), 0u) << "no write";
     EXPECT_TRUE(DeviceAlarm().set);
+}
+
+namespace {
+
+// The calendar clocks of the program and of the device run with the tick
+// clock from one start: as device time is passed ahead, both move on.
+class TTickCalendar : public ModemSim::TTimeSource {
+public:
+    TTickCalendar(int64_t startMs, Tixutils::TDateTime start) : startMs_(startMs), start_(start) {}
+    int64_t LocalMs() const override { return startMs_ + ms_(); }
+    Tixutils::TDateTime Now() const { return start_ + double(ms_()) / 86400000.0; }
+
+private:
+    std::function<int64_t()> ms_ = TestSupport::DeviceClock();
+    int64_t startMs_;
+    Tixutils::TDateTime start_;
+};
+
+struct AlarmOnSim : GeneralOnSim {
+    void TearDown() override
+    {
+        GeneralOnSim::TearDown();
+        Tixutils::SetNowFunction(nullptr);
+    }
+    std::vector<std::string> AlarmWrites()
+    {
+        std::vector<std::string> out;
+        for (const auto& c : sim->Transcript().Commands())
+            if (c.rfind("AT+CALA=", 0) == 0 && c != "AT+CALA=?")
+                out.push_back(c);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(AlarmOnSim, APageSwitchLeavesTheReadAlarmWhereItIs)
+{
+    const ModemSim::TDateTime start{2024, 5, 10, 8, 0, 0};
+    Tixutils::TDateTime pcStart = 0, time = 0;
+    ASSERT_TRUE(Tixutils::TryEncodeDate(2024, 5, 10, pcStart));
+    ASSERT_TRUE(Tixutils::TryEncodeTime(8, 0, 0, 0, time));
+    auto calendar = std::make_shared<TTickCalendar>(ModemSim::DateTimeToMs(start), pcStart + time);
+    Tixutils::SetNowFunction([calendar] { return calendar->Now(); });
+
+    // The device holds an alarm an hour and a half ahead.
+    Make(false);
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true, calendar);
+    const ModemSim::TDateTime alarm{2024, 5, 10, 9, 30, 0};
+    sim->WithDevice([&](ModemSim::TDevice& d) {
+        d.alarmSet = true;
+        d.alarmMs = ModemSim::DateTimeToMs(alarm);
+        d.alarmText = "Budik";
+    });
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
+    VPerifCALA& cala = m().cala();
+    ASSERT_TRUE(RunUntil([&] { return cala.getState() == 2 && cala.getAlarmText() == "Budik"; }, 30000))
+        << sim->Transcript().ToText();
+    Tixutils::TDateTime alarmTime = 0;
+    ASSERT_TRUE(Tixsmslist::AnsiToDateTime("24/05/10,09:30:00", alarmTime, "/", ":", ",", Tixutils::vdoYMD));
+    const std::string shown = w().dateTimeText(alarmTime);
+    ASSERT_EQ(FromQString(w().EditCALAtime->text()), shown);
+
+    // Into the terminal's input line, then back to the General page.
+    w().activateWindow();
+    QWidget* terminal = w().VTixTerminal1->Form();
+    ASSERT_GE(w().PageControl1->indexOf(terminal), 0) << "the terminal is docked among the pages";
+    w().PageControl1->setCurrentWidget(terminal);
+    QLineEdit* input = qobject_cast<VTixTerminalForm*>(terminal)->ManualLine;
+    input->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == input; }, 2000));
+    // Meanwhile the time left to the alarm moves on behind the page.
+    ASSERT_TRUE(RunForDeviceTime(2000));
+    w().PageControl1->setCurrentWidget(w().SheetGeneral);
+    ASSERT_TRUE(RunForDeviceTime(10000)) << sim->Transcript().ToText();
+
+    EXPECT_FALSE(cala.relativeLeads());
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown) << "the alarm read stays";
+    EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+    // "Za" counts down to it.
+    const int left = cala.getRelSeconds();
+    EXPECT_GT(left, 90 * 60 - 120);
+    EXPECT_LT(left, 90 * 60 - 12);
+    EXPECT_TRUE(AlarmWrites().empty());
+
+    // Write: the same alarm, no other.
+    ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
+    w().BtnCALAWrite->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !cala.isWriteRequested() && !cala.isBusy(); }, 10000))
+        << sim->Transcript().ToText();
+    EXPECT_EQ(AlarmWrites(), std::vector<std::string>{"AT+CALA=\"24/05/10,09:30:00\",0,0"});
+    const TAlarm device = DeviceAlarm();
+    EXPECT_TRUE(device.set);
+    EXPECT_EQ(device.time, "24/05/10,09:30:00");
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown);
 }
 
 TEST_F(GeneralOnSim, PowerModeToSleepAndBack)

@@ -402,6 +402,60 @@ TEST_F(GeneralPage, AlarmEditsLeadByFocusAndDoNotFeedTheHandlersValuesBack)
     EXPECT_EQ(cala().getRelSeconds(), 7200);
 }
 
+TEST_F(GeneralPage, OnlyTheUserEnteringAnAlarmEditMakesItLead)
+{
+    MakeWithEngine();
+    PcTime(At(2024, 3, 5, 14, 0, 0));
+    AlarmRead("+CALA: \"24/03/05,16:00:00\",0,0,\"\"");
+    const struct {
+        Qt::FocusReason reason;
+        bool user;
+    } cases[] = {
+        {Qt::MouseFocusReason, true},        {Qt::TabFocusReason, true},
+        {Qt::BacktabFocusReason, true},      {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, false},       {Qt::ActiveWindowFocusReason, false},
+        {Qt::PopupFocusReason, false},       {Qt::MenuBarFocusReason, false},
+    };
+    for (const auto& c : cases) {
+        cala().setRelativeLeads(false);
+        QFocusEvent into(QEvent::FocusIn, c.reason);
+        QCoreApplication::sendEvent(w().EditCALAofs, &into);
+        EXPECT_EQ(cala().relativeLeads(), c.user) << c.reason;
+        cala().setRelativeLeads(true);
+        QCoreApplication::sendEvent(w().EditCALAtime, &into);
+        EXPECT_EQ(cala().relativeLeads(), !c.user) << c.reason;
+    }
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), "5.3.2024 16:00:00");
+}
+
+TEST_F(GeneralPage, AlarmTextsShownLateAreTheHandlersNotTheUsers)
+{
+    MakeWithEngine();
+    w().resize(800, 600);
+    w().show();
+    w().PageControl1->setCurrentWidget(w().SheetGeneral);
+    PcTime(At(2024, 3, 5, 14, 0, 0));
+    AlarmRead("+CALA: \"24/03/05,16:00:00\",0,0,\"\"");
+    ASSERT_EQ(FromQString(w().EditCALAofs->text()), "2h");
+
+    // Behind another page the time left runs on; the edits show it later.
+    w().PageControl1->setCurrentWidget(w().SheetCalls);
+    const uint32_t t0 = Platform::GetTickCount();
+    for (int second = 1; second <= 3; ++second) {
+        PcTime(At(2024, 3, 5, 14, 0, second));
+        w().uniset->tick(t0 + 1100 * uint32_t(second));
+    }
+    EXPECT_EQ(cala().getRelSeconds(), 7197);
+    EXPECT_EQ(FromQString(w().EditCALAofs->text()), "2h") << "held back";
+    // Shown a minute later: neither the mode nor the alarm moves.
+    PcTime(At(2024, 3, 5, 14, 1, 3));
+    w().PageControl1->setCurrentWidget(w().SheetGeneral);
+    EXPECT_EQ(FromQString(w().EditCALAofs->text()), "1h 59m 57s");
+    EXPECT_FALSE(cala().relativeLeads());
+    EXPECT_EQ(cala().getRelSeconds(), 7197);
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), "5.3.2024 16:00:00");
+}
+
 // ---- Power ------------------------------------------------------------------------------
 
 TEST_F(GeneralPage, PowerItemsWantModesByTheirTags)

@@ -76,10 +76,13 @@ protected:
     // lines reach the window's port (a test port over the pty). With
     // `deviceTime` device and program share one clock that the ...OnDeviceTime
     // runs move ahead while nothing is on its way (tests/support/device_time.h).
-    ModemSim::TModemSim& StartSim(const ModemSim::TProfile& profile, bool lines = false, bool deviceTime = false)
+    // `wallTime` is the device's calendar clock (null: the host's).
+    ModemSim::TModemSim& StartSim(const ModemSim::TProfile& profile, bool lines = false, bool deviceTime = false,
+                                  std::shared_ptr<ModemSim::TTimeSource> wallTime = nullptr)
     {
         ModemSim::TSimOptions options;
         options.profile = profile;
+        options.time = std::move(wallTime);
         if (deviceTime)
             options.clock = TestSupport::DeviceClock();
         sim = std::make_unique<ModemSim::TModemSim>(options);

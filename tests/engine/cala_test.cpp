@@ -114,6 +114,26 @@ TEST_F(Cala, ChangedTextIsWrittenWithoutQuotesOrControls)
     EXPECT_EQ(write(), "AT+CALA=\"02/12/08,09:37:00\",0,0");
 }
 
+TEST_F(Cala, AReadAlarmIsWrittenBackAsItWasWhereverNowStandsInItsSecond)
+{
+    // The whole seconds left to 12:00:00 drop the fraction of now: at
+    // 09:36:00.4 they are 8639, but the alarm stays at 12:00:00.
+    for (const double fraction : {0.0, 0.004, 0.4, 0.996}) {
+        rig.setPcNow(PcNow + fraction / 86400.0);
+        probeAndRead({"+CALA: \"02/12/08,12:00:00\",0,0,\"A\""});
+        rig.tick(t += 300);
+        EXPECT_FALSE(cala.relativeLeads());
+        EXPECT_EQ(cala.getRelSeconds(), fraction == 0.0 ? 8640 : 8639) << fraction;
+        rig.setPcNow(PcNow + (fraction + 0.002) / 86400.0);
+        cala.requestWrite();
+        EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0") << fraction;
+        rig.line(t + 10, "OK\r\n");
+        EXPECT_EQ(rig.window.texts[W::EditCALAtime], "8.12.2002 12:00:00") << fraction;
+        cala.restart(t += 20);
+        rig.tick(t += 10);
+    }
+}
+
 TEST_F(Cala, CancelWritesADayInThePastOnlyWithTheTextUnchanged)
 {
     probeAndRead({"+CALA: \"02/12/08,12:00:00\",0,0,\"A\""});
