@@ -46,6 +46,7 @@ void VPerifPhonebook::reset(uint32_t)
     phonebook->clear();
     limitsRefusals = 0;
     unanswered.reset();
+    readBack = {};
     pauseStart = 0;
     pauseState = 0;
 }
@@ -57,6 +58,8 @@ bool VPerifPhonebook::isBusy() const
 
 bool VPerifPhonebook::isReady()
 {
+    if (readBack.wanted)
+        return false;
     std::string name;
     int first = -1, last = -1;
     if (phonebook->nextReadRange(name, first, last))
@@ -188,6 +191,15 @@ bool VPerifPhonebook::choose(uint32_t now)
     if (pauseState == 0) {
         startPause(now);
         return false;
+    }
+    // What the device made of the entry just written, read once; a device
+    // switched to another memory meanwhile is not switched back for it.
+    if (readBack.wanted) {
+        readBack.wanted = false;
+        if (readBack.storage == device) {
+            sendLineF(now, "AT+CPBR=" + std::to_string(readBack.index));
+            return true;
+        }
     }
 
     std::string name = device;

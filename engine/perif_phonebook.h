@@ -80,6 +80,8 @@ public:
     VTixPhoneBook& getPhonebook() { return *phonebook; }
     const VTixPhoneBook& getPhonebook() const { return *phonebook; }
     int getStep() const { return step; }
+    // An entry written is still to be read back.
+    bool isReadBackWanted() const { return readBack.wanted; }
     int getArgCount() const { return argCount; }
     int getFirstArg() const { return firstArg; }
     int getSecondArg() const { return secondArg; }
@@ -144,6 +146,15 @@ private:
         std::string text;
     };
     TOwnWrite ownWrite;
+    // An entry the device took from the handler, to be read back once: a
+    // device may keep less than it was sent (letters its character set
+    // lacks), and the row shows what it really holds.
+    struct TReadBack {
+        bool wanted = false;
+        std::string storage;
+        int index = -1;
+    };
+    TReadBack readBack;
     // Set while the handler sends a write of its own.
     bool sendingOwnWrite = false;
     std::unique_ptr<VTixPhoneBook> phonebook;

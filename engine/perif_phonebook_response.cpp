@@ -156,10 +156,12 @@ void VPerifPhonebook::takeEntry(std::string rest)
             return;
         }
     }
-    // An entry without a number keeps its text too.
+    // An entry without a number keeps its text too; an empty text read
+    // with a number is the device's text as well.
     Tixutils::CutSpaces(rest, " ");
+    const bool textGiven = !rest.empty();
     const std::string text = Tixutils::CutString(rest);
-    if (!text.empty())
+    if (!text.empty() || (textGiven && !number.empty()))
         entry->setDeviceText(text);
 }
 
@@ -206,9 +208,11 @@ void VPerifPhonebook::takeOk()
             if (argCount == 1) {
                 entry->getStorage()->removeRecord(entry);
             } else if (ownWrite.active && ownWrite.index == firstArg) {
-                // Written: the entry holds what was edited, once.
+                // Written: the entry holds what was edited, once; the
+                // read back shows what the device made of it.
                 entry->setDeviceNumber(ownWrite.number);
                 entry->setDeviceText(ownWrite.text);
+                readBack = {true, entry->getStorage()->getName(), firstArg};
             } else {
                 if (argCount >= 2)
                     entry->setDeviceDigits(numberArg);

@@ -66,11 +66,12 @@ struct PhonebookPageOnSim : TMainWindowFixture {
         ASSERT_FALSE(editor->isVisible());
     }
     // Phonebook commands the device has seen.
-    std::vector<std::string> Writes()
+    std::vector<std::string> Writes() { return Commands("AT+CPBW=", "AT+CPBW=?"); }
+    std::vector<std::string> Commands(const std::string& prefix, const std::string& but = std::string())
     {
         std::vector<std::string> out;
         for (const auto& c : sim->Transcript().Commands())
-            if (c.rfind("AT+CPBW=", 0) == 0 && c != "AT+CPBW=?")
+            if (c.rfind(prefix, 0) == 0 && c != but)
                 out.push_back(c);
         return out;
     }
@@ -187,4 +188,46 @@ TEST_F(PhonebookPageOnSim, EditsReachTheDeviceAndTheFileLoadsBackUnchanged)
     EXPECT_NE(location(6).find("\"+420777000006\""), std::string::npos) << all;
     EXPECT_NE(location(6).find("\"sest\""), std::string::npos) << all;
     EXPECT_NE(location(1).find("\"+420602123456\""), std::string::npos) << all;
+}
+
+TEST_F(PhonebookPageOnSim, ANameTheDeviceKeepsOtherwiseIsReadBackOnceAndShownAsKept)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    StartSim(profile);
+    StartOnSim(QSize(760, 600));
+    WaitUntilReady();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 30000)) << sim->Transcript().ToText();
+    w().PageControl1->setCurrentWidget(w().SheetPhonebook);
+    ASSERT_EQ(Indexes(), "1,2,250,");
+    w().activateWindow();
+    w().VTPhonebook->setFocus();
+    if (!RunUntil([&] { return QApplication::focusWidget() == w().VTPhonebook; }, 2000))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    const std::vector<std::string> readsBefore = Commands("AT+CPBR=");
+
+    TypeInto(Row(2), 2, QString::fromUtf8("Čeněk Šťáva"), Qt::Key_Down, w().MFEdit1);
+    ASSERT_TRUE(Entry(2)->needsWrite());
+    ASSERT_TRUE(RunUntil([&] { return Idle() && !Entry(2)->isPending(); }, 20000)) << sim->Transcript().ToText();
+    // One write of the name as typed (its 8-bit letters never reach the
+    // device's memory), one read of what the device kept.
+    EXPECT_NE(sim->Transcript().Stream(ModemSim::TDirection::Received).find(
+                  "AT+CPBW=2,\"603555111\",129,\"" + Cz("Čeněk Šťáva") + "\"\r"),
+              std::string::npos);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"enk va\""});
+    std::vector<std::string> reads = Commands("AT+CPBR=");
+    ASSERT_EQ(reads.size(), readsBefore.size() + 1) << sim->Transcript().ToText();
+    EXPECT_EQ(reads.back(), "AT+CPBR=2");
+    // The row shows the device's name, unmarked.
+    EXPECT_EQ(FromQString(Index(Row(2), 2).data().toString()), "enk va");
+    EXPECT_EQ(Entry(2)->getDeviceText(), "enk va");
+    EXPECT_FALSE(Entry(2)->needsWrite());
+    // Nothing more goes out for it, however long the page stays.
+    for (int i = 0; i < 3; ++i) {
+        PassPhonebookPause();
+        RunFor(300);
+    }
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 20000));
+    EXPECT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Commands("AT+CPBR=").size(), readsBefore.size() + 1);
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.at(2).text, u"enk va"); });
 }

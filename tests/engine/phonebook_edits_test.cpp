@@ -1,7 +1,8 @@
 // Edits made through the tree's operations of the phonebook model, as the
 // handler sends them: a move deletes the old position and writes the new
-// one in ascending order, an entry never written and moved on costs no
-// command, cleared rows are deleted and leave the shown memory.
+// one in ascending order, each entry written read back once; an entry
+// never written and moved on costs no command; cleared rows are deleted
+// and leave the shown memory.
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ TEST_F(PhonebookEdits, AMoveDeletesTheOldPositionThenWritesTheNewOne)
     EXPECT_EQ(model.treeEdited(), row(9));
     exchange("AT+CPBW=5", {});
     exchange("AT+CPBW=9,\"605000005\",129,\"Pavel\"", {});
+    exchange("AT+CPBR=9", {"+CPBR: 9,\"605000005\",129,\"Pavel\""});
     EXPECT_EQ(next(), "");
     EXPECT_EQ(entry("SM", 5), nullptr);
     EXPECT_FALSE(entry("SM", 9)->isPending());
@@ -57,6 +59,7 @@ TEST_F(PhonebookEdits, AnEntryNeverWrittenAndMovedOnCostsNoCommand)
     // Moved on before the handler's next turn.
     model.treeNewText(row(7), VTixPhoneBook::tcIndex, "8");
     exchange("AT+CPBW=8,\"420777000007\",145,\"Nova\"", {});
+    exchange("AT+CPBR=8", {"+CPBR: 8,\"420777000007\",145,\"Nova\""});
     EXPECT_EQ(next(), "");
     EXPECT_EQ(entry("SM", 7), nullptr);
     for (const auto& line : rig.window.terminal)

@@ -52,13 +52,22 @@ struct PhonebookFaults : ::testing::Test {
         entry.markPending(false);
         return entry;
     }
-    // The writes and deletes of one position the device has seen.
-    std::vector<std::string> writesOf(int index)
+    // The writes and deletes of one position the device has seen; with
+    // `command` "AT+CPBR=" its reads of that position alone.
+    std::vector<std::string> writesOf(int index, const std::string& command = "AT+CPBW=")
     {
         std::vector<std::string> out;
-        const std::string prefix = "AT+CPBW=" + std::to_string(index);
+        const std::string prefix = command + std::to_string(index);
         for (const std::string& c : rig->Sim().Transcript().Commands())
             if (c.rfind(prefix, 0) == 0 && (c.size() == prefix.size() || c[prefix.size()] == ','))
+                out.push_back(c);
+        return out;
+    }
+    std::vector<std::string> readsOf(int index)
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : writesOf(index, "AT+CPBR="))
+            if (c.find(',') == std::string::npos)
                 out.push_back(c);
         return out;
     }
@@ -91,19 +100,25 @@ TEST_F(PhonebookFaults, ANameTheDeviceKeepsOtherwiseIsWrittenOnce)
     ASSERT_NO_FATAL_FAILURE(quietMinute());
     EXPECT_EQ(writesOf(2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Petr Nov\""});
     EXPECT_EQ(deviceText(2), u"Petr Nov");
-    // Written: the entry holds what was typed until the device is read.
-    EXPECT_EQ(petr.getEditedText(), "Petr Nov\xFD");
+    // Written, then read back once: the entry shows what the device keeps.
+    EXPECT_EQ(readsOf(2), std::vector<std::string>{"AT+CPBR=2"});
+    EXPECT_EQ(petr.getDeviceText(), "Petr Nov");
+    EXPECT_EQ(petr.getEditedText(), "Petr Nov");
     EXPECT_FALSE(petr.isTextModified());
 
     // A later entry is written too, once, its grouping blanks left out of
-    // the line and kept in the entry.
+    // the line.
     VTixPhoneBookRecord& zofie = edit(4, "+420 603 555-444", "\x8E" "ofie \x8A\x9D" "astn\xE1");
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !zofie.isPending(); }, 30000))
         << rig->Sim().Transcript().ToText();
     ASSERT_NO_FATAL_FAILURE(quietMinute());
     EXPECT_EQ(writesOf(4), std::vector<std::string>{"AT+CPBW=4,\"420603555444\",145,\"ofie astn\""});
-    EXPECT_EQ(zofie.getEditedNumber(), "+420 603 555-444");
+    EXPECT_EQ(readsOf(4), std::vector<std::string>{"AT+CPBR=4"});
+    EXPECT_EQ(zofie.getEditedText(), "ofie astn");
+    EXPECT_EQ(zofie.getEditedNumber(), "+420603555444") << "as the device keeps it";
+    EXPECT_FALSE(zofie.isNumberModified() || zofie.isTextModified());
     EXPECT_EQ(writesOf(2).size(), 1u);
+    EXPECT_EQ(readsOf(2).size(), 1u);
     rig->Sim().WithDevice([](ModemSim::TDevice& d) {
         const ModemSim::TPhonebookEntry& e = d.phonebook.Find("SM")->entries.at(4);
         EXPECT_EQ(e.digits, "420603555444");

@@ -43,6 +43,7 @@ TEST_F(PhonebookRig, RefusedWriteIsSentAgainAfterTenSeconds)
     EXPECT_EQ(next(VPerifPhonebook::PauseMs), "");
     exchange("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {});
     EXPECT_FALSE(one->isPending());
+    exchange("AT+CPBR=1", {"+CPBR: 1,\"603555111\",129,\"Petr N\""});
     EXPECT_EQ(next(), "");
 }
 
@@ -99,15 +100,19 @@ TEST_F(PhonebookRig, TypedTextReachesTheDeviceAsOneSafeLine)
     three->markPending(false);
     EXPECT_EQ(next(), "AT+CPBW=3,\"603555111\",129,\"AAT+CFUN=0\"");
     answer("AT+CPBW=3,\"603555111\",129,\"AAT+CFUN=0\"", {});
-    // Written: the entry keeps the text as typed until the device is read.
+    // Written: the entry keeps the text as typed until the device is read,
+    // at once.
     EXPECT_EQ(three->getDeviceText(), "A\"AT+CFUN=0");
     EXPECT_FALSE(three->isPending());
+    exchange("AT+CPBR=3", {"+CPBR: 3,\"603555111\",129,\"AAT+CFUN=0\""});
+    EXPECT_EQ(three->getEditedText(), "AAT+CFUN=0");
     // 25 characters for a memory of 18.
     three->setEditedText("Abcdefghijklmnopqrstuvwxy");
     three->markPending(false);
     EXPECT_EQ(next(), "AT+CPBW=3,\"603555111\",129,\"Abcdefghijklmnopqr\"");
     // A quote the device reported itself is not sent back.
     answer("AT+CPBW=3,\"603555111\",129,\"Abcdefghijklmnopqr\"", {});
+    exchange("AT+CPBR=3", {"+CPBR: 3,\"603555111\",129,\"Abcdefghijklmnopqr\""});
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
@@ -118,6 +123,12 @@ TEST_F(PhonebookRig, TypedTextReachesTheDeviceAsOneSafeLine)
     answer("AT+CPBW=3,\"604\",129,\"Say hi\"", {});
     EXPECT_FALSE(three->isPending()) << "written once";
     EXPECT_EQ(three->getEditedText(), "Say \"hi\"") << "the entry keeps its quotes";
+    // Until the read back: then it shows what the device keeps, and that
+    // is no edit to write again.
+    exchange("AT+CPBR=3", {"+CPBR: 3,\"604\",129,\"Say hi\""});
+    EXPECT_EQ(three->getEditedText(), "Say hi");
+    EXPECT_FALSE(three->needsWrite());
+    EXPECT_EQ(next(VPerifPhonebook::PauseMs), "");
 }
 
 TEST_F(PhonebookRig, UnansweredCommandIsSentAgainOrGivenUp)
@@ -293,6 +304,10 @@ TEST_F(PhonebookRig, AWriteCountsAsSentWhateverTheEcho)
     answer("AT+CPBW=2,\"603555111\",129,\"Petr Nov\"", {});
     EXPECT_FALSE(two->isPending());
     EXPECT_EQ(two->getDeviceText(), "Petr Nov\xFD");
+    // Read back once: the device's text is the entry's.
+    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"Petr Nov\""});
+    EXPECT_EQ(two->getDeviceText(), "Petr Nov");
+    EXPECT_EQ(two->getEditedText(), "Petr Nov");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(next(VPerifPhonebook::PauseMs), "") << "written once";
     for (const char* echo : {"AT+CPBW=9,\"1\",129,\"x\"", "AT+CPBR=1,250", "AT+CPBW=?"}) {
@@ -304,7 +319,9 @@ TEST_F(PhonebookRig, AWriteCountsAsSentWhateverTheEcho)
         answer(echo, {});
         EXPECT_FALSE(two->isPending());
         EXPECT_EQ(storage("SM").findRecord(9, false), nullptr);
+        exchange("AT+CPBR=2", {});
     }
+    EXPECT_EQ(next(VPerifPhonebook::PauseMs), "");
 }
 
 TEST_F(PhonebookRig, AnUnansweredWriteIsGivenUpAfterThreeTriesAndTheNextFollows)
@@ -336,6 +353,44 @@ TEST_F(PhonebookRig, AnUnansweredWriteIsGivenUpAfterThreeTriesAndTheNextFollows)
     EXPECT_EQ(two->getEditedNumber(), "+420 603 555-112") << "the edit is kept";
     answer("AT+CPBW=5,\"605\",129,\"\"", {});
     EXPECT_FALSE(five->isPending());
+    exchange("AT+CPBR=5", {"+CPBR: 5,\"605\",129,\"\""});
     EXPECT_TRUE(pb.isReady());
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
+}
+
+TEST_F(PhonebookRig, AWrittenEntryIsReadBackOnceWhateverTheReadBrings)
+{
+    smRead({"+CPBR: 2,\"603555111\",129,\"Petr\""});
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    VTixPhoneBookRecord* two = entry("SM", 2);
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        std::string final;
+        std::string shown;  // the entry's text afterwards
+    } cases[] = {
+        {"kept otherwise", {"+CPBR: 2,\"603555111\",129,\"enk va\""}, "OK", "enk va"},
+        {"kept with no text", {"+CPBR: 2,\"603555111\",129,\"\""}, "OK", ""},
+        {"nothing told", {}, "OK", "\xC8" "en\xECk \x8A\x9D\xE1va"},
+        {"refused", {}, "+CME ERROR: 100", "\xC8" "en\xECk \x8A\x9D\xE1va"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        two->setDeviceText("Petr");
+        two->setEditedText("\xC8" "en\xECk \x8A\x9D\xE1va");
+        two->markPending(false);
+        const std::string write = next(VPerifPhonebook::PauseMs + 1);
+        ASSERT_EQ(write.rfind("AT+CPBW=2,", 0), 0u) << write;
+        answer(write, {});
+        EXPECT_FALSE(pb.isReady()) << "the read back is to come";
+        exchange("AT+CPBR=2", c.lines, c.final);
+        EXPECT_EQ(two->getEditedText(), c.shown);
+        EXPECT_FALSE(two->needsWrite());
+        // Once: no second read, no second write.
+        EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
+        EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
+        EXPECT_TRUE(pb.isReady());
+    }
 }

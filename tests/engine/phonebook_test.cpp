@@ -124,7 +124,8 @@ TEST_F(PhonebookRig, ClearedEntryIsDeletedAndWrittenEntriesAreTakenAsSent)
     answer("AT+CPBW=5", {});
     EXPECT_EQ(entry("SM", 5), nullptr);
 
-    // Written as edited; the device values are then what was sent.
+    // Written as edited; the device values are then what was sent, and
+    // the entry is read back once.
     VTixPhoneBookRecord* twenty = entry("SM", 20);
     twenty->setEditedNumber("+420603000020");
     twenty->setEditedText("Ivo N");
@@ -135,6 +136,10 @@ TEST_F(PhonebookRig, ClearedEntryIsDeletedAndWrittenEntriesAreTakenAsSent)
     EXPECT_EQ(twenty->getDeviceText(), "Ivo N");
     EXPECT_FALSE(twenty->isPending());
     EXPECT_FALSE(twenty->isNumberModified() || twenty->isTextModified());
+    EXPECT_FALSE(pb.isReady()) << "the read back is to come";
+    exchange("AT+CPBR=20", {"+CPBR: 20,\"420603000020\",145,\"Ivo N\""});
+    EXPECT_EQ(twenty->getDeviceText(), "Ivo N");
+    EXPECT_TRUE(pb.isReady());
 
     // A write in another memory selects it, writes, and returns.
     VTixPhoneBookRecord* me = storage("ME").getRecord(7);
@@ -143,6 +148,7 @@ TEST_F(PhonebookRig, ClearedEntryIsDeletedAndWrittenEntriesAreTakenAsSent)
     exchange("AT+CPBS=\"ME\"", {});
     exchange("AT+CPBW=7,\"123\",129,\"\"", {});
     EXPECT_EQ(me->deviceNumber(), "123");
+    exchange("AT+CPBR=7", {"+CPBR: 7,\"123\",129,\"\""});
     exchange("AT+CPBS=\"SM\"", {});
     EXPECT_TRUE(pb.isReady());
     EXPECT_EQ(next(), "");
