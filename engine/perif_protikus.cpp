@@ -21,8 +21,6 @@ constexpr uint8_t AnswerEndsRequest = 0x01;
 
 }  // namespace
 
-const char* const VPerifProtikus::NoAnswerText = "Neodpov\xED" "d\xE1";
-
 VPerifProtikus::VPerifProtikus(VUniSET* owner) : VPerif(owner) {}
 
 void VPerifProtikus::start(uint32_t now)
@@ -116,8 +114,13 @@ void VPerifProtikus::dialEnded(uint32_t now)
     // Enough money spent on a station that takes nothing: its files wait
     // for the user's next send.
     const std::string number = dialNumber;
-    modem().sendingFile().failStation(number, NoAnswerText);
+    modem().sendingFile().failStation(number, noAnswerText());
     removeStation(number);
+}
+
+std::string VPerifProtikus::noAnswerText()
+{
+    return window().getLangText("Texts", "StationNoAnswer", "Neodpov\xED" "d\xE1");
 }
 
 void VPerifProtikus::showParty()
@@ -224,7 +227,7 @@ void VPerifProtikus::tick(uint32_t now)
     }
     if (record->dials >= MaxDials) {
         // However its dials ended, no call beyond the limit.
-        modem().sendingFile().failStation(first, NoAnswerText);
+        modem().sendingFile().failStation(first, noAnswerText());
         removeStation(first);
         return;
     }

@@ -26,11 +26,12 @@ public:
     // A station is dialled at most this often until a file goes to it
     // (each call costs the user money), with these pauses after the
     // first and the second call that sent nothing; then its ready rows
-    // fail with NoAnswerText.
+    // fail with noAnswerText.
     static constexpr int MaxDials = 3;
     static constexpr uint32_t RedialPauses[MaxDials - 1] = {10000, 30000};
-    // The row text of a file whose station did not answer (cp1250).
-    static const char* const NoAnswerText;
+    // The row text of a file whose station did not answer, in the
+    // language of the moment.
+    std::string noAnswerText();
 
     explicit VPerifProtikus(VUniSET* owner);
 

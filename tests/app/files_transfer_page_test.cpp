@@ -139,7 +139,7 @@ TEST_F(FilesTransferPage, AStationThatDidNotAnswerIsShownOnItsRowsAndSendTriesAg
     uniset().addSendFile(File("a", "1"), "+420601000002");
     uniset().addSendFile(File("b", "2"), "+420601000003");
     w().BtnSendFiles->click();
-    sender().failStation("+420601000002", VPerifProtikus::NoAnswerText);
+    sender().failStation("+420601000002", uniset().getHandlers().protikus().noAnswerText());
     Tick();
     QAbstractItemModel* m = w().ListFilesOut->model();
     auto state = [&](int row) { return FromQString(m->data(m->index(row, 2)).toString()); };

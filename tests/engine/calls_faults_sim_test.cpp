@@ -20,6 +20,7 @@
 #include "platform/tick.h"
 #include "tests/engine/engine_on_sim.h"
 #include "tests/engine/linked_stations.h"
+#include "tests/support/code_pages.h"
 #include "tests/support/files.h"
 
 using EngineTest::Both;
@@ -220,7 +221,7 @@ TEST_F(CallFaults, AStationThatDoesNotAnswerIsDialledThreeTimesThenItsFilesFail)
         EXPECT_GT(dials[2] - dials[1], dials[1] - dials[0]) << c.what;
         for (VListItemFile* row : {first, second}) {
             EXPECT_EQ(row->getState(), 4) << c.what;
-            EXPECT_EQ(row->getFailText(), VPerifProtikus::NoAnswerText) << c.what;
+            EXPECT_EQ(row->getFailText(), TestSupport::Cz("Neodpovídá")) << c.what;
         }
         EXPECT_TRUE(m.protikus().getStations().empty()) << c.what;
         ExpectReady(*rig, c.what);

@@ -35,7 +35,10 @@ std::string TRecordingWindow::getLangText(const std::string& Section, const std:
     if (Index >= 0)
         key += "_" + std::to_string(Index);
     auto it = langTexts.find(key);
-    return it != langTexts.end() ? it->second : Default;
+    if (it != langTexts.end())
+        return it->second;
+    langMisses.insert(key);
+    return Default;
 }
 
 int TRecordingWindow::messageBox2(const std::string& Text, int Flags)

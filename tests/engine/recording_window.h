@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     // Language texts that differ from the built-in default, by
     // "Section/Key" or "Section/Key_Index".
     std::map<std::string, std::string> langTexts;
+    // The keys asked for that `langTexts` lacks (their default was shown).
+    std::set<std::string> langMisses;
     std::map<TControl, bool> checked;
 
     // ---- What was written -------------------------------------------
