@@ -51,7 +51,6 @@ void VPerifCALA::reset(uint32_t)
     relativeMode = false;
     updating = false;
     relSeconds = -1;
-    absoluteKnown = false;
     readLineSeen = false;
     readAnswered = false;
     hold.succeeded();
@@ -117,8 +116,6 @@ void VPerifCALA::setAbsolute(Tixutils::TDateTime time, bool showIt)
 {
     shown.valid = false;
     relSeconds = HandlerText::WholeSeconds((time - deviceNow()) * 86400.0);
-    absoluteTime = time;
-    absoluteKnown = true;
     if (updating) {
         showText(W::EditCALAtime, window().dateTimeText(time));
         return;
@@ -190,11 +187,8 @@ void VPerifCALA::formatsChanged()
         const double second = std::floor(devNow * 86400.0);
         if (!shown.valid || shown.relative || shown.second != second || shown.timeText != text) {
             Tixutils::TDateTime time = 0;
-            if (Tixsmslist::AnsiToDateTime(text, time, "./", ":", ", ", Tixutils::vdoDMY)) {
-                absoluteTime = time;
-                absoluteKnown = true;
+            if (Tixsmslist::AnsiToDateTime(text, time, "./", ":", ", ", Tixutils::vdoDMY))
                 setRelative(HandlerText::WholeSeconds((time - devNow) * 86400.0), false);
-            }
             shown = {true, false, relSeconds, second, std::move(text)};
         }
         shown.untilNextMs = HandlerText::MsToNextSecond(devNow);
@@ -268,12 +262,15 @@ void VPerifCALA::giveUp(uint32_t now)
 
 void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text)
 {
-    // An alarm given as a time is written as that time: the whole seconds
-    // left to it, added to a now that has moved on within its second,
-    // would write it a second early.
     const int seconds = relativeMode && relSeconds == 0 ? 1 : relSeconds;
-    const Tixutils::TDateTime at =
-        !relativeMode && absoluteKnown ? absoluteTime : deviceNow() + double(seconds) / 86400.0;
+    Tixutils::TDateTime at = deviceNow() + double(seconds) / 86400.0;
+    // An alarm given as a time is written as the time edit shows it: the
+    // whole seconds left to it, added to a now that has moved on within
+    // its second, would write it a second early.
+    Tixutils::TDateTime given = 0;
+    if (!relativeMode &&
+        Tixsmslist::AnsiToDateTime(window().editText(W::EditCALAtime), given, "./", ":", ", ", Tixutils::vdoDMY))
+        at = given;
     std::string line = "AT+CALA=\"" + HandlerText::GsmDateTimeText(at) + "\",0,0";
     if (withText)
         line += ",\"" + text + "\"";

@@ -89,10 +89,6 @@ protected:
     int pendingKind = 0;
     int state = 0;
     int relSeconds = -1;
-    // The alarm as the time edit gives it, while that edit leads: written
-    // as it stands, not rebuilt from the whole seconds left to it.
-    Tixutils::TDateTime absoluteTime = 0;
-    bool absoluteKnown = false;
     Tixutils::TDateTime pendingTime = 0;
     bool pendingTimeValid = false;
     std::string alarmText;

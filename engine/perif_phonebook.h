@@ -80,8 +80,6 @@ public:
     VTixPhoneBook& getPhonebook() { return *phonebook; }
     const VTixPhoneBook& getPhonebook() const { return *phonebook; }
     int getStep() const { return step; }
-    // An entry written is still to be read back.
-    bool isReadBackWanted() const { return readBack.wanted; }
     int getArgCount() const { return argCount; }
     int getFirstArg() const { return firstArg; }
     int getSecondArg() const { return secondArg; }

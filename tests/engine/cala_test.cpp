@@ -134,6 +134,21 @@ TEST_F(Cala, AReadAlarmIsWrittenBackAsItWasWhereverNowStandsInItsSecond)
     }
 }
 
+TEST_F(Cala, TheTimeEditEnteredAfterADurationWritesTheTimeItShows)
+{
+    rig.setPcNow(PcNow + 0.3 / 86400.0);
+    probeAndRead({"+CALA: \"02/12/08,12:00:00\",0,0,\"A\""});
+    // Two hours from now as a duration; the time edit follows.
+    cala.setRelative(7200, true);
+    rig.tick(t += 300);
+    EXPECT_EQ(rig.window.texts[W::EditCALAtime], "8.12.2002 11:36:00");
+    // The user goes back to the time edit and writes what it shows.
+    cala.setRelativeLeads(false);
+    rig.setPcNow(PcNow + 0.7 / 86400.0);
+    cala.requestWrite();
+    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,11:36:00\",0,0");
+}
+
 TEST_F(Cala, CancelWritesADayInThePastOnlyWithTheTextUnchanged)
 {
     probeAndRead({"+CALA: \"02/12/08,12:00:00\",0,0,\"A\""});
