@@ -67,7 +67,8 @@ TEST_F(DeviceTime, ALateAnswerComesAfterItsDelayInDeviceTimeAndTheProgramGoesOn)
         << t.ToText();
     const int64_t asked = firstAt(ModemSim::TDirection::Command, "AT+CGMI");
     const int64_t answered = firstAt(ModemSim::TDirection::Sent, "SIEMENS");
-    EXPECT_GE(answered - asked, 20000);
+    // The two stamps are read from the clock apart: a millisecond either way.
+    EXPECT_GE(answered - asked, 20000 - 2);
     EXPECT_LT(answered - asked, 21000);
     // The program's own time-out ended its wait first: the maker was asked
     // at most three times, and the start went on while the device was
