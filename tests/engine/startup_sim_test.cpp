@@ -407,7 +407,8 @@ TEST_F(StartupOnSim, PowerDownAndBackReopensThePort)
     EXPECT_FALSE(rig->Port().Connected());
     // The port opens again, the device starts (DTR), the handlers start over.
     ASSERT_TRUE(rig->RunUntil([&] { return rig->TestPorts()->Opens() == opens + 1; }, 15000)) << dump();
-    EXPECT_GE(closed.elapsed(), 4000);
+    // The pause is counted on the millisecond tick, the timer here on another clock.
+    EXPECT_GE(closed.elapsed(), 4000 - 5);
     ASSERT_TRUE(rig->RunUntil([&] { return events("power up") >= 2; }, 5000)) << dump();
     ASSERT_TRUE(rig->RunUntil([&] { return m().power().isFullPower() && started(); }, 60000)) << dump();
     EXPECT_EQ(count("AT+CFUN=?"), 2);
