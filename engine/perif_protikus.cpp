@@ -203,17 +203,16 @@ void VPerifProtikus::tick(uint32_t now)
         removeStation(first);
         return;
     }
-    TDialRecord* record = recordOf(first);
-    if (record && record->dials > 0) {
-        // Dialled before: again only for a file still ready for it, and
-        // not before the pause is over.
-        if (!modem().sendingFile().hasReadyFor(first)) {
-            removeStation(first);
-            return;
-        }
-        if (!Utils::IsTickElapsed(record->endedTick, record->pause, now))
-            return;
+    // A call is paid for: the station is called only while a file for it
+    // is ready to send, whether it was served before or never dialled.
+    if (!modem().sendingFile().hasReadyFor(first)) {
+        removeStation(first);
+        return;
     }
+    TDialRecord* record = recordOf(first);
+    // Dialled without success before: not before the pause is over.
+    if (record && record->dials > 0 && !Utils::IsTickElapsed(record->endedTick, record->pause, now))
+        return;
     for (int i = VPerifCalls::RowCount - 1; i >= 0; --i) {
         const VCall& r = calls.row(i);
         if (r.state == 0)

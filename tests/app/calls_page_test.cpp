@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/modemsim/pty_client.h"
+#include "tests/support/files.h"
 #include "translation/tixlanguage.h"
 #include "widgets/image.h"
 
@@ -189,7 +190,12 @@ TEST_F(CallsPage, TheTestFrameAnswersTheIdentityOfAnOutgoingDataCall)
     ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
 
     VPerifProtikus& protikus = w().uniset->getHandlers().protikus();
-    protikus.addStation("123");
+    // A file waits for 123: the station is called.
+    TestSupport::TempDir dir("calls-page");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    w().uniset->addSendFile(file, "123");
+    w().uniset->walkSendList(true);
     ASSERT_TRUE(RunUntil([&] {
         peer.ReadFor(3);
         return peer.Received().find("RING") != std::string::npos;

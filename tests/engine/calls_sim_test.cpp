@@ -11,6 +11,7 @@
 #include "tests/engine/calls_rig.h"
 #include "tests/engine/engine_on_sim.h"
 #include "tests/engine/linked_stations.h"
+#include "tests/support/files.h"
 
 using EngineTest::Both;
 using EngineTest::Numbered;
@@ -52,11 +53,17 @@ TEST(CallsOnSim, TwoStationsExchangeIdentitiesAndTheCallerHangsUp)
                                                         << Both(caller, callee);
     EXPECT_EQ(cm.calls().getEcamMode(), 1);
     EXPECT_EQ(em.calls().getEcamMode(), 0);
+    // A file waits for the callee, which takes none: each call only
+    // exchanges, and each Send calls again.
+    TestSupport::TempDir dir("two-stations");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    caller.Engine().addSendFile(file, "+420601000002");
 
     for (int round = 0; round < 2; ++round) {
         caller.window.terminal.clear();
         callee.window.terminal.clear();
-        cm.protikus().addStation("+420601000002");
+        caller.Engine().walkSendList(true);
         // The caller's number comes with "+CLIP", after "RING", and may be
         // read a turn later.
         auto ringing = [&] { return em.calls().row(0).state == 6 && !em.calls().row(0).number.empty(); };

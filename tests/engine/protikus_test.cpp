@@ -121,7 +121,13 @@ TEST(Protikus, CallerDialsTheStationExchangesAndEndsTheCall)
     rig.settle();
     VPerifProtikus& protikus = rig.protikus();
     VPerifCalls& calls = rig.calls();
-    protikus.addStation("+420601000002");
+    // A file waits for the station (which will turn out to take none).
+    TestSupport::TempDir dir("protikus-caller");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "+420601000002");
+    rig.engine.walkSendList(true);
+    ASSERT_EQ(protikus.getStations(), std::vector<std::string>{"+420601000002"});
     EXPECT_FALSE(protikus.isSettled());
     // Not while the call handler waits.
     EXPECT_EQ(rig.runSent(400), "");
@@ -245,11 +251,18 @@ TEST(Protikus, StationsAreDialledOnlyWhenTheDeviceIsFreeForIt)
     VPerifProtikus& protikus = rig.protikus();
     VPerifCalls& calls = rig.calls();
 
+    // Files wait for a number that cannot be dialled and for 555.
+    TestSupport::TempDir dir("protikus-free");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "12;+CMGD=1");
+    rig.engine.addSendFile(file, "555");
+    rig.engine.walkSendList(true);
+    ASSERT_EQ(protikus.getStations(), (std::vector<std::string>{"12;+CMGD=1", "555"}));
+
     // Not with another handler waiting, not in an SMS exchange.
     auto busy = std::make_unique<BusySMSs>(&rig.engine);
     ASSERT_TRUE(rig.modem.replaceHandler(VPerifModem::hSMSs, std::move(busy)));
-    protikus.addStation("12;+CMGD=1");
-    protikus.addStation("555");
     protikus.tick(rig.now);
     EXPECT_EQ(rig.sent(), "");
     ASSERT_TRUE(rig.modem.replaceHandler(VPerifModem::hSMSs, std::make_unique<VPerifSMSs>(&rig.engine)));
@@ -270,13 +283,18 @@ TEST(Protikus, StationsAreDialledOnlyWhenTheDeviceIsFreeForIt)
     // it is not dialled again (each call costs money).
     protikus.tick(rig.now + 1000);
     EXPECT_EQ(rig.sent(), "");
+    rig.engine.getSendList().getItem(1)->setState(3);
     protikus.tick(rig.now + 120001);
     EXPECT_EQ(rig.sent(), "");
     EXPECT_TRUE(protikus.getStations().empty());
     // A call of another number stops the dialling.
-    protikus.addStation("556");
+    rig.engine.addSendFile(file, "556");
+    rig.engine.walkSendList(true);
+    ASSERT_EQ(protikus.getStations(), (std::vector<std::string>{"12;+CMGD=1", "556"}));
     protikus.tick(rig.now + 120002);
+    protikus.tick(rig.now + 120003);
     EXPECT_EQ(rig.sent(), "");
+    EXPECT_EQ(protikus.getStations(), std::vector<std::string>{"556"});
     EXPECT_EQ(calls.row(0).number, "555");
 
     // Another party's end does not disturb the party served.
@@ -292,15 +310,21 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     TCallsRig rig(0x2000, 0x102);
     rig.settle();
     VPerifProtikus& protikus = rig.protikus();
-    protikus.addStation("111");
-    protikus.addStation("222");
+    // Files wait for both; the stations take none, so each call only
+    // exchanges.
+    TestSupport::TempDir dir("protikus-two");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "111");
+    rig.engine.addSendFile(file, "222");
+    rig.engine.walkSendList(true);
     rig.advance(600);
     EXPECT_EQ(rig.runSent(10), "ATD111\r");
     rig.line("ATD111\r\r\nCONNECT 9600\r\n");
     EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), GM22Identity);
     rig.line(Bytes(GM22IdentityAnswer));
     EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), FilesCapabilities);
-    rig.line(Bytes(FilesCapabilitiesAnswer));
+    rig.line(Bytes(NoFilesCapabilitiesAnswer));
     EXPECT_EQ(rig.runSent(20), "");
     EXPECT_EQ(protikus.getStations(), std::vector<std::string>{"222"});
     // The call handler ends the idle call; then the next station.

@@ -1,0 +1,134 @@
+// Ten minutes of device time with the fault soak's file mix between two
+// linked stations: once a minute a small file is queued for the other
+// station and Send pressed (failed files are queued again by it), a voice
+// call to that station at 30 s is hung up at 38 s, and one dial is
+// answered NO ANSWER and one data call loses its carrier. A data call is
+// paid for by the minute: every data call the caller makes carries a file,
+// and every file gets there in the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "calls/list_item_file.h"
+#include "calls/list_view_file.h"
+#include "engine/perif_calls.h"
+#include "engine/perif_protikus.h"
+#include "engine/perif_sending_file.h"
+#include "platform/tick.h"
+#include "tests/engine/data_calls.h"
+#include "tests/engine/engine_on_sim.h"
+#include "tests/engine/linked_stations.h"
+#include "tests/support/files.h"
+
+using EngineTest::Both;
+using EngineTest::Numbered;
+using EngineTest::RowsFree;
+using EngineTest::RunBoth;
+using EngineTest::TEngineOnSim;
+using ModemSim::TProfile;
+using W = VMainWindowLink;
+
+namespace {
+
+constexpr int kMinutes = 10;
+constexpr int64_t kMinuteMs = 60000;
+// After the last minute, time for the last file to go.
+constexpr int64_t kDrainMs = 90000;
+const char* const kCaller = "+420601000001";
+const char* const kCallee = "+420601000002";
+
+std::unique_ptr<TEngineOnSim> Station(TProfile profile, const std::string& inbox)
+{
+    profile.baud = 0;
+    auto rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(std::move(profile)));
+    rig->skipIdleTime = true;
+    rig->window.texts[W::EditPIN] = "0000";
+    rig->window.answers = {W::IDYES};
+    rig->window.tempDir = inbox;
+    return rig;
+}
+
+void Boot(TEngineOnSim& rig)
+{
+    std::string error;
+    ASSERT_TRUE(rig.Boot(&error)) << error;
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Engine().getState() == 0 && RowsFree(rig) && !rig.Engine().getHandlers().isBusy(); },
+                             60000))
+        << rig.Engine().getMissing() << "\n" << rig.Sim().Transcript().ToText();
+}
+
+}  // namespace
+
+TEST(FileCalls, NoDataCallWithoutAFileOverTenMinutesOfTheSoaksFileMix)
+{
+    Platform::SetTickOffset(0);
+    TestSupport::TempDir dir("file-calls");
+    std::filesystem::create_directory(dir.File("in"));
+    TProfile mine = Numbered("tc35", kCaller);
+    mine.faults = {"D answer NO ANSWER after 6000 x1", "link drop after 3000 x1"};
+    auto caller = Station(mine, dir.File("in"));
+    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
+    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+    VUniSET& engine = caller->Engine();
+    VPerifCalls& calls = engine.getHandlers().calls();
+    VPerifCalls& called = callee->Engine().getHandlers().calls();
+    ModemSim::TTranscript& t = caller->Sim().Transcript();
+    const size_t from = t.Size();
+    const int64_t start = caller->Sim().NowMs();
+    std::mt19937 random(20261212);
+
+    // Runs both stations until device time `at` (from the start); the
+    // callee's user answers every call.
+    auto until = [&](int64_t at) {
+        return RunBoth(*caller, *callee, [&] {
+            for (int i = 0; i < VPerifCalls::RowCount; ++i)
+                if (called.row(i).state == 6)
+                    called.setAnswerPending(true);
+            return caller->Sim().NowMs() - start >= at;
+        }, int(kMinuteMs));
+    };
+    for (int n = 0; n < kMinutes; ++n) {
+        const int64_t minute = n * kMinuteMs;
+        ASSERT_TRUE(until(minute + 30000)) << n;
+        ASSERT_TRUE(calls.dial(Platform::GetTickCount(), true, kCallee)) << n;
+        ASSERT_TRUE(until(minute + 38000)) << n;
+        calls.markForHangup();
+        ASSERT_TRUE(until(minute + 45000)) << n;
+        std::string bytes;
+        for (int i = 0; i < 400 + n * 7; ++i)
+            bytes += char(random());
+        const std::string path = dir.File("file" + std::to_string(n) + ".bin");
+        ASSERT_TRUE(TestSupport::WriteFile(path, bytes));
+        engine.addSendFile(path, kCallee);
+        engine.walkSendList(true);
+    }
+    ASSERT_TRUE(until(kMinutes * kMinuteMs + kDrainMs));
+
+    const std::string trace = Both(*caller, *callee);
+    auto entries = t.Entries();
+    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
+    TDataCalls dataCalls;
+    dataCalls.Feed(entries);
+    dataCalls.Finish();
+    // Each file took a call of its own (the one that lost its carrier went
+    // again with the next Send), and no call went without one.
+    EXPECT_GE(dataCalls.Calls(), kMinutes) << trace;
+    EXPECT_EQ(dataCalls.Empty(), 0) << "the first at " << (dataCalls.Empty() ? dataCalls.EmptyAt()[0] : 0) << " ms\n"
+                                    << trace;
+    // One dial was answered NO ANSWER: at most one more dial than calls.
+    int dials = 0;
+    for (const auto& e : entries)
+        dials += e.direction == ModemSim::TDirection::Command && e.data.rfind("ATD", 0) == 0 && e.data.back() != ';';
+    EXPECT_LE(dials, dataCalls.Calls() + 1) << trace;
+    // Every file got there; the last walk dropped those sent before it.
+    VListViewFile& list = engine.getSendList();
+    for (int i = 0; i < list.getCount(); ++i)
+        EXPECT_EQ(list.getItem(i)->getState(), 3) << list.getItem(i)->getPath() << "\n" << trace;
+    EXPECT_TRUE(engine.getHandlers().protikus().getStations().empty()) << trace;
+    EXPECT_TRUE(RowsFree(*caller)) << trace;
+    Platform::SetTickOffset(0);
+}
