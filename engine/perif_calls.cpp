@@ -69,6 +69,7 @@ void VPerifCalls::reset(uint32_t now)
     hangupAsked = false;
     athAfterDtr = false;
     athOwed = false;
+    hangupSends = 0;
     inDataCall = false;
 }
 
@@ -80,7 +81,20 @@ bool VPerifCalls::isBusy() const
     // a command of another handler in between would find the call still up.
     // From the escape's OK on, before this handler's next tick too.
     const bool escaped = inDataCall && owner->getMode() != 3 && escapesSent > 0 && markedRow() >= 0;
-    return pending != cmdNone || athOwed || escaped;
+    return pending != cmdNone || athOwed || escaped || hangupWaiting();
+}
+
+bool VPerifCalls::hangupWaiting() const
+{
+    // Only while the tick can send it: a hang-up that waits for the device
+    // to come back must not hold back the handlers that bring it back.
+    return owner->getMode() != 3 && markedRow() >= 0 && commandsAllowed();
+}
+
+bool VPerifCalls::commandsAllowed() const
+{
+    const VPerifModem& m = modem();
+    return m.active().isAnswering() && m.power().isFullPower() && m.creg().isResolved() && m.cgmm().isResolved();
 }
 
 bool VPerifCalls::isSettled() const
@@ -90,7 +104,7 @@ bool VPerifCalls::isSettled() const
 
 bool VPerifCalls::isReadyForCommand(uint32_t now) const
 {
-    if (clipMode == -1 || ecamMode == -1)
+    if (clipMode == -1 || ecamMode == -1 || hangupWaiting())
         return false;
     if (pending == cmdDial && !elapsed(DialWait, now))
         return false;
@@ -319,10 +333,25 @@ void VPerifCalls::hardHangup(uint32_t now)
 
 void VPerifCalls::hangUp(uint32_t now)
 {
-    if (owner->getMode() == 3)
+    if (owner->getMode() == 3) {
         escapeDataCall(now);
-    else if (owner->idleElapsed(HangupQuiet, now))
+        return;
+    }
+    // A call costs by the second: "ATH" goes as soon as no other handler's
+    // command is on the line (the others hold back while it waits). The own
+    // dial or answer it aborts at once.
+    VPerifModem& m = modem();
+    const bool aborts = pending == cmdDial || pending == cmdAnswer;
+    if (!m.isBusyExcept(this, aborts ? &m.active() : nullptr))
         sendLine(now, "ATH");
+}
+
+void VPerifCalls::giveUpHangup()
+{
+    hangupSends = 0;
+    for (VCall& r : rows)
+        r.hangupMark = false;
+    statusPollWanted = true;
 }
 
 void VPerifCalls::tick(uint32_t now)
@@ -342,8 +371,7 @@ void VPerifCalls::tick(uint32_t now)
             athOwed = markedRow() >= 0;
         }
     }
-    if (!m.active().isAnswering() || !m.power().isFullPower() || !m.creg().isResolved() ||
-        !m.cgmm().isResolved())
+    if (!commandsAllowed())
         return;
     if (athOwed) {
         if (!m.isBusyExcept(this) && owner->getMode() == 0) {
@@ -374,7 +402,9 @@ void VPerifCalls::tick(uint32_t now)
     // The link watcher's hold on the line is this dial's own.
     const bool abortDial =
         (pending == cmdDial || pending == cmdAnswer) && markedRow() >= 0 && !m.isBusyExcept(this, &m.active());
-    if (m.isBusy() && !waitedLongEnough && !abortDial)
+    // Not this handler's own wait for a hang-up: that is what comes next.
+    const bool busy = pending != cmdNone || m.isBusyExcept(this);
+    if (busy && !waitedLongEnough && !abortDial)
         return;
     // The hard hang-up's "ATH", once DTR is up again.
     if (athAfterDtr) {
@@ -403,7 +433,10 @@ void VPerifCalls::tick(uint32_t now)
         return;
     }
     if (markedRow() >= 0) {
-        hangUp(now);
+        if (hangupSends >= HangupTries)
+            giveUpHangup();
+        else
+            hangUp(now);
         return;
     }
     bool rowWantsPoll = false;
@@ -478,6 +511,9 @@ void VPerifCalls::onCommandSent(uint32_t now)
         parseCommand(text, previous);
     if (pending != cmdNone)
         setLastSendTime(now);
+    // Counted here, not at the echo: one "ATH" is one try.
+    if (pending == cmdHangup)
+        ++hangupSends;
 }
 
 void VPerifCalls::parseCommand(std::string_view text, int previous)

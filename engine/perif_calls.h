@@ -28,9 +28,12 @@ public:
     static constexpr uint32_t CommandWait = 700;
     static constexpr uint32_t AnswerWait = 60000;
     static constexpr uint32_t DialWait = 120000;
-    // The line must have been quiet this long before a hang-up, and after
-    // a data call connected before "+++" (the escape needs a quiet guard).
+    // The line must have been quiet this long before "+++", also after a
+    // data call connected (the escape needs a quiet guard).
     static constexpr uint32_t HangupQuiet = 1000;
+    // "ATH" sent this often in a row without its OK is given up: the
+    // rows are left to the phone activity poll, not hung up for ever.
+    static constexpr int HangupTries = 3;
     // A "+++" without its OK is written again only after this long, so
     // that the device's late OK is not taken for data.
     static constexpr uint32_t EscapeRetry = 2500;
@@ -106,6 +109,9 @@ public:
     // A hang-up of the data call is under way (asked for, or an escape
     // sent): the data handlers keep the line quiet for it.
     bool isHangingUp() const;
+    // Outside a data call a marked call waits for its "ATH": the handler
+    // counts as busy, so that no other request takes the line first.
+    bool hangupWaiting() const;
     // The answer and hang-up buttons, the window's ringing and flashing.
     virtual void refreshCallButtons();
     virtual bool hasRingingOrCalling() const;
@@ -166,6 +172,12 @@ private:
     // The data call ends without the device's help: DTR low, the data mode
     // left, the data call's rows freed; "ATH" follows when DTR is up.
     void hardHangup(uint32_t now);
+    // The device takes the handler's commands: it answers, runs at full
+    // power, its registration and model are known.
+    bool commandsAllowed() const;
+    // "ATH" went HangupTries times without its OK: the marks go and the
+    // phone activity poll shows what the device still has.
+    void giveUpHangup();
     void notUnderstood(const char* operation);
     // The own command outstanding got no result in time.
     void commandUnanswered(uint32_t now);
@@ -198,6 +210,8 @@ private:
     bool athAfterDtr = false;
     // The escape's OK came: "ATH" goes before any other command.
     bool athOwed = false;
+    // "ATH" sent since the last hang-up's OK.
+    int hangupSends = 0;
     // A data call connected and the engine has not left the data mode
     // since: once it has (an escape, the hard way), nothing comes over
     // the link any more, and the data handlers let go of it.

@@ -167,6 +167,7 @@ void VPerifCalls::onOk(uint32_t now)
         break;
     case cmdHangup:
     case cmdChup: {
+        hangupSends = 0;
         const int r = findCallToRelease();
         if (r >= 0) {
             rows[size_t(r)].setState(0);

@@ -158,11 +158,10 @@ TEST(Calls, IncomingVoiceCallRingsIsAnsweredAndHungUp)
     EXPECT_FALSE(rig.window.ringing);
     EXPECT_FALSE(rig.window.enabled[W::BtnATA]);
 
-    // The hang-up button: ATH once the line has been quiet for a second.
+    // The hang-up button: ATH at once, the line being free.
     calls.markForHangup();
     calls.setAnswerPending(false);
-    EXPECT_EQ(rig.runSent(990), "");
-    EXPECT_EQ(rig.runSent(20), "ATH\r");
+    EXPECT_EQ(rig.runSent(10), "ATH\r");
     rig.reply("ATH");
     EXPECT_EQ(rig.states(), "0 0 0 0 0 0 0 0");
     EXPECT_EQ(calls.row(0).number, "");
@@ -334,9 +333,8 @@ TEST(Calls, HangUpAbortsTheOwnDialAtOnce)
         rig.sent();
         rig.advance(300);
         calls.markForHangup();
-        // Not 120 s later: as soon as the line was quiet for a second.
-        EXPECT_EQ(rig.runSent(690), "");
-        EXPECT_EQ(rig.runSent(20), "ATH\r") << data;
+        // Not 120 s later: at once.
+        EXPECT_EQ(rig.runSent(10), "ATH\r") << data;
         rig.line("NO CARRIER\r\n");
         EXPECT_EQ(rig.states(), "0 0 0 0 0 0 0 0");
         EXPECT_FALSE(calls.isBusy());
@@ -355,7 +353,42 @@ TEST(Calls, AnswerAbortedByTheHangUpButton)
     // The hang-up button: mark, then no answer wanted.
     calls.markForHangup();
     calls.setAnswerPending(false);
-    EXPECT_EQ(rig.runSent(1010), "ATH\r");
+    EXPECT_EQ(rig.runSent(10), "ATH\r");
+}
+
+// A hang-up whose "ATH" gets no OK is tried a few times, each after the
+// command's wait, then left to the phone activity poll; the handler holds
+// the others back only while it tries.
+TEST(Calls, HangUpWithoutItsOkIsTriedThreeTimesThenPolled)
+{
+    struct TCase {
+        const char* what;
+        const char* answer;  // "" for none
+    };
+    for (const TCase c : {TCase{"never answered", ""}, TCase{"refused", "ERROR"}}) {
+        TCallsRig rig;
+        rig.settle();
+        VPerifCalls& calls = rig.calls();
+        rig.line("RING\r\n");
+        calls.setAnswerPending(true);
+        EXPECT_EQ(rig.runSent(10), "ATA\r");
+        rig.reply("ATA");
+        ASSERT_EQ(rig.states(), "3 0 0 0 0 0 0 0");
+        calls.markForHangup();
+        EXPECT_TRUE(calls.isBusy()) << c.what;
+        std::string sent;
+        for (int i = 0; i < 400 && sent.find("AT+CPAS") == std::string::npos; ++i) {
+            const std::string out = rig.runSent(10);
+            if (out == "ATH\r" && *c.answer)
+                rig.reply("ATH", c.answer);
+            sent += out;
+        }
+        EXPECT_EQ(sent, std::string("ATH\rATH\rATH\rAT+CPAS\r")) << c.what;
+        EXPECT_FALSE(calls.row(0).hangupMark) << c.what;
+        rig.line("AT+CPAS\r\r\n+CPAS: 0\r\n\r\nOK\r\n");
+        EXPECT_EQ(rig.states(), "0 0 0 0 0 0 0 0") << c.what;
+        EXPECT_FALSE(calls.isBusy()) << c.what;
+    }
 }
 
 TEST(Calls, DataCallIsLeftWithAGuardedEscapeThenHungUp)

@@ -330,7 +330,7 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     // The call handler ends the idle call; then the next station.
     EXPECT_EQ(rig.runSent(1000), "+++");
     rig.line("\r\nOK\r\n");
-    EXPECT_EQ(rig.runSent(1000), "ATH\r");
+    EXPECT_EQ(rig.runSent(10), "ATH\r");
     rig.reply("ATH");
     EXPECT_EQ(rig.runSent(600), "ATD222\r");
 }
