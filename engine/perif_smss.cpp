@@ -103,6 +103,7 @@ void VPerifSMSs::reset(uint32_t)
     failedCommand.clear();
     escapeOwed = false;
     ownPduWent = false;
+    referenceCame = false;
     idleChangeCount = -1;
     // A new connection tries every memory again.
     listedIndexes.clear();
@@ -148,6 +149,7 @@ void VPerifSMSs::wantSendWrite(VTixSMSRecord* sms, bool send)
     sendInProgress = false;
     pduSent = false;
     ownPduWent = false;
+    referenceCame = false;
     // Failures counted for an earlier request do not count against this one.
     failures = 0;
     failedCommand.clear();
@@ -254,7 +256,7 @@ bool VPerifSMSs::timedOut(uint32_t now)
     if ((pending == pdCmgs || pending == pdCmgw || pending == pdCmss) && sendInProgress) {
         // Sent again it might go twice: the request ends with its result
         // unknown, and a result that still comes finds nothing waiting.
-        endUnanswered();
+        endUnanswered(now);
     } else
         countFailure(now);
     pending = pdNone;

@@ -194,8 +194,9 @@ protected:
     void dropUserSMS();
     // A send or store whose command went out got no final result: it ends
     // unsent (its outcome unknown); a store's memory is listed again, so
-    // that a copy the device did keep shows.
-    void endUnanswered();
+    // that a copy the device did keep shows. A send whose reference came
+    // went out: it ends sent, as after its OK.
+    void endUnanswered(uint32_t now);
 
     // ---- Listings, reads and memory switches (perif_smss_listing.cpp) --------------
     // After a complete listing of memory 1: its records the listing did not
@@ -265,6 +266,10 @@ protected:
     bool escapeOwed = false;
     // The own PDU went out after the prompt (the device holds what we sent).
     bool ownPduWent = false;
+    // The device gave the reference of the send in flight ("+CMGS: <n>",
+    // "+CMSS: <n>"): the network took the message, whatever becomes of
+    // its OK.
+    bool referenceCame = false;
 
     // The indexes the listing in progress gave, and those announced while
     // it ran; the index of the read in progress, and whether it gave a

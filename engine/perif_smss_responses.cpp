@@ -74,10 +74,10 @@ void VPerifSMSs::onCommandSent(uint32_t now)
 {
     // Another handler's line while our message awaits its result: the
     // answers that come now are that line's, so ours can no longer be
-    // told. The request ends unknown, as after its time-out; left pending,
-    // it would hold every later send for good.
+    // told. The request ends unknown, as after its time-out (sent, when its
+    // reference came); left pending, it would hold every later send for good.
     if (mySMS && sendInProgress && (pending == pdCmss || (pduSent && (pending == pdCmgs || pending == pdCmgw))))
-        endUnanswered();
+        endUnanswered(now);
     pending = pdNone;
     const std::string_view line = owner->getTxBuffer().view();
     if (line.size() < 3 || !StartsIC(line, "AT") || line.back() != '\r')
@@ -155,6 +155,7 @@ void VPerifSMSs::commandSeen(const std::string& command)
             pending = pdCmss;
             sendInProgress = true;
             pduSent = false;
+            referenceCame = false;
         }
     } else {
         const bool send = CommandRest(command, "+CMGS=", rest);
@@ -172,6 +173,7 @@ void VPerifSMSs::commandSeen(const std::string& command)
         owner->beginSmsText();
         msgLength = StrToIntDef(rest, -1);
         ownPduWent = false;
+        referenceCame = false;
         pending = send ? pdCmgs : pdCmgw;
         sendInProgress = true;
         pduSent = false;
@@ -267,8 +269,16 @@ void VPerifSMSs::onResponse(uint32_t now)
         owner->expectPduLine();
         return;
     }
-    if (Match(line, "+CMGS: ", "\r\n", rest) || Match(line, "+CMSS: ", "\r\n", rest))
+    if (Match(line, "+CMGS: ", "\r\n", rest) || Match(line, "+CMSS: ", "\r\n", rest)) {
+        // The message reference: the network took the message of the send
+        // in flight (for "+CMGS" only once its PDU went).
+        const bool cmgs = StartsIC(line, "+CMGS");
+        const bool forTheSend = sendInProgress && (cmgs ? pending == pdCmgs && pduSent : pending == pdCmss);
+        const auto& items = split(rest);
+        if (forTheSend && !items.empty() && IsNumber(items[0]))
+            referenceCame = true;
         return;
+    }
     // Before the own PDU went out, a store's index or an OK belongs to an
     // earlier command whose result came late.
     const bool beforePdu = (pending == pdCmgs || pending == pdCmgw) && !pduSent;

@@ -6,6 +6,9 @@
 
 void VPerifSMSs::finalResult(uint32_t now, bool ok)
 {
+    // After the message's reference an error cannot unsend it.
+    if (referenceCame && (pending == pdCmgs || pending == pdCmss))
+        ok = true;
     // A result before the prompt ends the text mode the command opened;
     // left open, anyone's next line would count as a cancelled PDU.
     if ((pending == pdCmgs || pending == pdCmgw) && owner->getMode() == 2)
@@ -106,8 +109,10 @@ void VPerifSMSs::succeeded(uint32_t now)
         joinUserAndMy(true);
         sendInProgress = false;
         pduSent = false;
+        referenceCame = false;
         break;
     case pdCmss:
+        referenceCame = false;
         if (mySMS)
             mySMS->SetState(VTixSMS_stateSIMSent);
         mySMS = nullptr;
@@ -230,6 +235,7 @@ void VPerifSMSs::giveUp()
 
 void VPerifSMSs::releaseRequest()
 {
+    referenceCame = false;
     if (!mySMS)
         return;
     VTixSMSRecord* sms = mySMS;
@@ -239,8 +245,13 @@ void VPerifSMSs::releaseRequest()
     sms->SetState(sendNotStore ? VTixSMS_stateSendFailed : VTixSMS_stateSIMUnsent);
 }
 
-void VPerifSMSs::endUnanswered()
+void VPerifSMSs::endUnanswered(uint32_t now)
 {
+    if (referenceCame && (pending == pdCmgs || pending == pdCmss)) {
+        // Only the OK was lost: sent again, the message would go twice.
+        succeeded(now);
+        return;
+    }
     const bool store = !sendNotStore;
     const std::string copyStorage = userSMS ? userSMS->GetStorage() : std::string();
     releaseRequest();

@@ -1,6 +1,8 @@
-// The SMS page of the real window on a device that loses the final result
-// of a send: the message shows as being sent while the result is awaited,
-// then as failed with Send enabled again, and a second Send goes out.
+// The SMS page of the real window on a device that answers a send late:
+// the message shows as being sent while the result is awaited; without
+// any answer in time it shows as failed with Send enabled again, and a
+// second Send goes out; with the message's reference but its OK lost it
+// shows as sent, and it goes once.
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -48,7 +50,8 @@ TEST_F(SmsPageFaults, LostSendResultShowsTheMessageFailedAndSendWorksAgain)
 {
     Make(false);
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
-    p.faults.push_back("+CMGS= nofinal x1");
+    // Reference and result come only after the handler stopped waiting.
+    p.faults.push_back("+CMGS= late 45000 x1");
     StartSim(p, false, true);
     ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
     ASSERT_TRUE(RunUntilOnDeviceTime(
@@ -99,4 +102,47 @@ TEST_F(SmsPageFaults, LostSendResultShowsTheMessageFailedAndSendWorksAgain)
             EXPECT_EQ(Cell(r, 1), Cz("Odeslána"));
             EXPECT_EQ(Cell(r, 2), "Ahoj");
         }
+}
+
+TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
+{
+    Make(false);
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    p.faults.push_back("+CMGS= nofinal x1");
+    StartSim(p, false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    ASSERT_TRUE(RunUntilOnDeviceTime(
+        [&] {
+            const VTixSMSStorage* sm = list().getStorageByName("SM");
+            return sm && sm->GetFirstRead() && !smss().isBusy() && model().rowCount() == 3;
+        },
+        60000))
+        << sim->Transcript().ToText();
+    w().PageControl1->setCurrentWidget(w().SheetSMS);
+
+    w().BtnSMSNew->click();
+    ASSERT_NE(w().focusedSMS(), nullptr);
+    w().EditSMStel->setText("+420777123456");
+    w().MemoSMS->setFocus();
+    TestSupport::KeyClicks(w().MemoSMS, "Ahoj");
+    w().BtnSMSSend->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return SentCount() == 1; }, 30000)) << sim->Transcript().ToText();
+    ASSERT_TRUE(RunForDeviceTime(20000));
+    EXPECT_EQ(State(), Cz("Posílá se..."));
+
+    // The OK never comes: after the wait the message shows sent, once.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss().getMySMS() && !smss().isBusy(); }, 60000))
+        << sim->Transcript().ToText();
+    ASSERT_TRUE(RunForDeviceTime(60000));
+    ASSERT_EQ(ProgramRows(), 1);
+    for (int r = 0; r < model().rowCount(); ++r)
+        if (Cell(r, 0).find("PC") != std::string::npos) {
+            EXPECT_EQ(Cell(r, 1), Cz("Odeslána"));
+            EXPECT_EQ(Cell(r, 2), "Ahoj");
+        }
+    EXPECT_EQ(SentCount(), 1u);
+    int sends = 0;
+    for (const auto& c : sim->Transcript().Commands())
+        sends += c.rfind("AT+CMGS=", 0) == 0;
+    EXPECT_EQ(sends, 1) << sim->Transcript().ToText();
 }

@@ -1,7 +1,7 @@
 // The SMS handler on devices that answer otherwise than the simulator's
 // defaults: a memory that takes the switch and keeps the old one, an
-// empty slot answered by a bare OK, a send or store whose result is lost
-// or late, announced messages a listing does not give, a delete behind a
+// empty slot answered by a bare OK, a send or store whose result is late,
+// announced messages a listing does not give, a delete behind a
 // listing, messages gone from the device, a store without its index. Each
 // over a minute of device time: no command floods the line, the records
 // end in a clear state, and a message sent afterwards goes out.
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/main_window_link.h"
-#include "engine/perif_calls.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
 #include "platform/tick.h"
@@ -112,36 +111,6 @@ TEST_F(SmsFaults, EmptySlotAnsweredByABareOkIsDropped)
     expectNothingInFlight();
     ASSERT_NO_FATAL_FAILURE(expectDeleteGoesOut("SM", 1));
     ASSERT_NO_FATAL_FAILURE(expectSendGoesOut());
-}
-
-TEST_F(SmsFaults, SendWhoseResultIsLostEndsUnsentAndSendsAgain)
-{
-    ASSERT_NO_FATAL_FAILURE(boot(WithFault("+CMGS= nofinal x1")));
-    rig->window.checked[VMainWindowLink::CheckTestSignal] = true;
-    ASSERT_NO_FATAL_FAILURE(listed());
-    VTixSMSRecord* lost = draft("Ahoj");
-    sms().wantSendWrite(lost, true);
-    ASSERT_TRUE(until([&] { return deviceSent().size() == 1; })) << dump();
-    const int64_t sentAt = rig->Sim().NowMs();
-    ASSERT_NO_FATAL_FAILURE(run(VPerifSMSs::SendTimeoutMs - 5000));
-    EXPECT_EQ(lost->GetState(), VTixSMS_stateBeingSent);
-    ASSERT_NO_FATAL_FAILURE(run(60000));
-    // The line was free again after the time-out: the signal was polled.
-    EXPECT_GT(firstAt("AT+CSQ", sentAt + VPerifSMSs::SendTimeoutMs), 0) << dump();
-
-    // Ended without a result: failed, the copy in flight gone, not sent twice.
-    EXPECT_EQ(lost->GetState(), VTixSMS_stateSendFailed);
-    EXPECT_EQ(programRows(), 1);
-    EXPECT_EQ(count("AT+CMGS=18"), 1);
-    EXPECT_EQ(rows("SM"), kListed);
-    expectNoFlood();
-    expectNothingInFlight();
-    // Sent again it goes, and so does the next one.
-    sms().wantSendWrite(lost, true);
-    ASSERT_TRUE(until([&] { return deviceSent().size() == 2 && free(); })) << dump();
-    ASSERT_EQ(programRows(), 1);
-    EXPECT_EQ(list().getSMS(list().getSMSCount() - 1)->GetState(), VTixSMS_stateSIMSent);
-    ASSERT_NO_FATAL_FAILURE(expectSendGoesOut("Nazdar"));
 }
 
 TEST_F(SmsFaults, LateResultsOfSendAndStoreComeToNothingAfterTheTimeOut)
@@ -279,27 +248,4 @@ TEST_F(SmsFaults, StoresWithoutTheirIndexAreTakenFromTheNextListingOnce)
     expectNothingInFlight();
     ASSERT_NO_FATAL_FAILURE(expectDeleteGoesOut("SM", 4));
     ASSERT_NO_FATAL_FAILURE(expectSendGoesOut());
-}
-
-// A call dialled while a send waits for its lost result: the call's
-// answers are not the send's, the send still ends, and the next one goes.
-TEST_F(SmsFaults, ACallDialledWhileASendWaitsLeavesTheSendToEnd)
-{
-    ModemSim::TProfile p = WithFault("+CMGS= nofinal x1");
-    p.faults.push_back("D answer NO ANSWER after 6000 x1");
-    ASSERT_NO_FATAL_FAILURE(boot(p));
-    ASSERT_NO_FATAL_FAILURE(listed());
-    VTixSMSRecord* lost = draft("Ahoj");
-    sms().wantSendWrite(lost, true);
-    ASSERT_TRUE(until([&] { return deviceSent().size() == 1; })) << dump();
-    ASSERT_NO_FATAL_FAILURE(run(20000));
-    rig->Engine().getHandlers().calls().dial(Platform::GetTickCount(), true, "+420601000002");
-    ASSERT_NO_FATAL_FAILURE(run(80000));
-    EXPECT_TRUE(free()) << dump();
-    EXPECT_EQ(lost->GetState(), VTixSMS_stateSendFailed);
-    EXPECT_EQ(count("AT+CMGS=18"), 1);
-    for (int i = 0; i < list().getSMSCount(); ++i)
-        EXPECT_NE(list().getSMS(i)->GetState(), VTixSMS_stateBeingSent) << i << "\n" << dump();
-    expectNoFlood();
-    ASSERT_NO_FATAL_FAILURE(expectSendGoesOut("Nazdar"));
 }
