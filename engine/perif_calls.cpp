@@ -490,7 +490,7 @@ void VPerifCalls::dataTick(uint32_t now)
     // data handlers have nothing more to do (a transfer that repeats its
     // frames at a second's pause leaves the line quiet that long too); one
     // the user hangs up goes at once.
-    if (!hangupAsked && modem().isBusyExcept(this))
+    if (!hangupAsked && modem().isDataCallBusyExcept(this))
         return;
     for (int i = RowCount - 1; i >= 0; --i) {
         const VCall& r = rows[size_t(i)];

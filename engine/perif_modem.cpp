@@ -106,6 +106,16 @@ bool VPerifModem::isBusyExcept(const VPerif* except, const VPerif* alsoExcept) c
     return false;
 }
 
+bool VPerifModem::isDataCallBusyExcept(const VPerif* except, const VPerif* alsoExcept) const
+{
+    for (const THandler i : {hActive, hCalls, hProtikus, hSendingFile, hReceivingFile}) {
+        const VPerif* h = handlers[i].get();
+        if (h && h != except && h != alsoExcept && h->isBusy())
+            return true;
+    }
+    return false;
+}
+
 bool VPerifModem::isSiemensQuirk() const
 {
     if (cgmi().getCode() == 0x1000) {

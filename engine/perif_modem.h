@@ -89,6 +89,12 @@ public:
 
     // A handler other than `except` (and `alsoExcept`) waits for an answer.
     virtual bool isBusyExcept(const VPerif* except, const VPerif* alsoExcept = nullptr) const;
+    // The same among the handlers of a data call: link watcher, calls,
+    // remote station, file sender and receiver. In a data call no other
+    // handler's command can be answered, and a wait of one (its late echo
+    // taken for a send) must not hold the call's exchange back: the call
+    // would be paid for and carry nothing.
+    bool isDataCallBusyExcept(const VPerif* except, const VPerif* alsoExcept = nullptr) const;
     // False exactly for the Siemens M1 and A1 (they want texts unquoted).
     virtual bool isSiemensQuirk() const;
     // Asks the handlers' readiness in order (not the battery's); the first

@@ -243,7 +243,7 @@ void VPerifProtikus::dataTick(uint32_t now)
     // A call being hung up gets no more exchange frames.
     if (m.calls().isHangingUp())
         return;
-    if ((pending != 0 && !elapsed(AnswerWait, now)) || m.isBusyExcept(this))
+    if ((pending != 0 && !elapsed(AnswerWait, now)) || m.isDataCallBusyExcept(this))
         return;
     if (stations.empty()) {
         if (current && current->outgoing)

@@ -219,14 +219,7 @@ void VPerifSendingFile::dropCurrent()
 bool VPerifSendingFile::othersBusy() const
 {
     const VPerifModem& m = modem();
-    for (int i = 0; i < VPerifModem::HandlerCount; ++i) {
-        if (i == VPerifModem::hSendingFile || i == VPerifModem::hReceivingFile)
-            continue;
-        const VPerif* h = m.handlerAt(i);
-        if (h && h->isBusy())
-            return true;
-    }
-    return false;
+    return m.isDataCallBusyExcept(this, m.handlerAt(VPerifModem::hReceivingFile));
 }
 
 void VPerifSendingFile::startFromQueue(uint32_t)

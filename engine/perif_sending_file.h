@@ -116,9 +116,10 @@ protected:
     std::vector<VListItemFile*> queue;
 
 private:
-    // Another handler than this and the receiver waits for an answer. The
-    // receiver is busy for as long as the other station sends; waiting for
-    // it would stall two stations that offer files to each other at once.
+    // Another handler of the data call than this and the receiver waits
+    // for an answer. The receiver is busy for as long as the other station
+    // sends; waiting for it would stall two stations that offer files to
+    // each other at once.
     bool othersBusy() const;
     // The first ready row queued for the number of the one data call, when
     // the other station takes files.

@@ -14,6 +14,7 @@
 #include "calls/list_item_file.h"
 #include "calls/list_view_file.h"
 #include "engine/perif_calls.h"
+#include "engine/perif_csq.h"
 #include "engine/perif_protikus.h"
 #include "engine/perif_sending_file.h"
 #include "platform/tick.h"
@@ -130,5 +131,58 @@ TEST(FileCalls, NoDataCallWithoutAFileOverTenMinutesOfTheSoaksFileMix)
         EXPECT_EQ(list.getItem(i)->getState(), 3) << list.getItem(i)->getPath() << "\n" << trace;
     EXPECT_TRUE(engine.getHandlers().protikus().getStations().empty()) << trace;
     EXPECT_TRUE(RowsFree(*caller)) << trace;
+    Platform::SetTickOffset(0);
+}
+
+// A command of another handler waits for its answer when the data call
+// connects (here a signal read the device echoes and never answers, the
+// user dialling meanwhile). No command is answered during a data call, so
+// that wait must not hold the call's exchange and its file back: the call
+// carries the file, and no second call is needed.
+TEST(FileCalls, AnotherHandlersWaitDoesNotKeepTheFileFromTheCall)
+{
+    Platform::SetTickOffset(0);
+    TestSupport::TempDir dir("file-call-wait");
+    std::filesystem::create_directory(dir.File("in"));
+    auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
+    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
+    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+    VUniSET& engine = caller->Engine();
+    VPerifModem& m = engine.getHandlers();
+    VPerifCalls& called = callee->Engine().getHandlers().calls();
+    ModemSim::TTranscript& t = caller->Sim().Transcript();
+    const size_t from = t.Size();
+
+    caller->Sim().AddFault("+CSQ noanswer x1");
+    m.csq().requestRead();
+    ASSERT_TRUE(RunBoth(*caller, *callee, [&] { return t.WaitForCommand("AT+CSQ", 0, from) >= 0; }, 10000))
+        << t.ToText();
+    ASSERT_TRUE(m.csq().isBusy());
+    ASSERT_TRUE(m.calls().dial(Platform::GetTickCount(), false, kCallee));
+    const std::string path = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(300, 'a')));
+    engine.addSendFile(path, kCallee);
+    engine.walkSendList(true);
+    VListItemFile* row = engine.getSendList().getItem(0);
+    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
+        for (int i = 0; i < VPerifCalls::RowCount; ++i)
+            if (called.row(i).state == 6)
+                called.setAnswerPending(true);
+        return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
+    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+
+    auto entries = t.Entries();
+    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
+    TDataCalls dataCalls;
+    dataCalls.Feed(entries);
+    dataCalls.Finish();
+    EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
+    EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
+    int dials = 0;
+    for (const auto& e : entries)
+        dials += e.direction == ModemSim::TDirection::Command && e.data.rfind("ATD", 0) == 0;
+    EXPECT_EQ(dials, 1) << Both(*caller, *callee);
     Platform::SetTickOffset(0);
 }
