@@ -337,13 +337,25 @@ void VPerifCalls::hangUp(uint32_t now)
         escapeDataCall(now);
         return;
     }
-    // A call costs by the second: "ATH" goes as soon as no other handler's
-    // command is on the line (the others hold back while it waits). The own
-    // dial or answer it aborts at once.
-    VPerifModem& m = modem();
+    // "ATH" goes as soon as the command on the line has its answer or its
+    // time-out (the other handlers hold back while it waits), and only
+    // where a command line goes (not into a message's text). The own dial
+    // or answer it aborts at once: its first byte ends the dial.
     const bool aborts = pending == cmdDial || pending == cmdAnswer;
-    if (!m.isBusyExcept(this, aborts ? &m.active() : nullptr))
+    if ((pending != cmdNone && !aborts) || owner->getMode() != 0 || (!aborts && !lineFree()))
+        return;
+    if (hangupSends >= HangupTries)
+        giveUpHangup();
+    else
         sendLine(now, "ATH");
+}
+
+bool VPerifCalls::lineFree() const
+{
+    // The link watcher knows whether a command awaits its result: a
+    // handler that still counts a command as its own (a late echo taken
+    // for one, a wait a data call cut short) holds no line.
+    return !modem().active().isBusy();
 }
 
 void VPerifCalls::giveUpHangup()
@@ -374,7 +386,7 @@ void VPerifCalls::tick(uint32_t now)
     if (!commandsAllowed())
         return;
     if (athOwed) {
-        if (!m.isBusyExcept(this) && owner->getMode() == 0) {
+        if (lineFree() && owner->getMode() == 0) {
             athOwed = false;
             sendLine(now, "ATH");
         }
@@ -397,14 +409,12 @@ void VPerifCalls::tick(uint32_t now)
         }
         pending = cmdNone;
     }
-    // A hang-up asked for while the own dial or answer runs goes out at
-    // once: its first byte aborts the dial.
-    // The link watcher's hold on the line is this dial's own.
-    const bool abortDial =
-        (pending == cmdDial || pending == cmdAnswer) && markedRow() >= 0 && !m.isBusyExcept(this, &m.active());
-    // Not this handler's own wait for a hang-up: that is what comes next.
-    const bool busy = pending != cmdNone || m.isBusyExcept(this);
-    if (busy && !waitedLongEnough && !abortDial)
+    // A call costs by the second: its hang-up comes before anything else.
+    if (markedRow() >= 0) {
+        hangUp(now);
+        return;
+    }
+    if ((pending != cmdNone || m.isBusyExcept(this)) && !waitedLongEnough)
         return;
     // The hard hang-up's "ATH", once DTR is up again.
     if (athAfterDtr) {
@@ -430,13 +440,6 @@ void VPerifCalls::tick(uint32_t now)
     }
     if (answerPending) {
         sendLine(now, "ATA");
-        return;
-    }
-    if (markedRow() >= 0) {
-        if (hangupSends >= HangupTries)
-            giveUpHangup();
-        else
-            hangUp(now);
         return;
     }
     bool rowWantsPoll = false;

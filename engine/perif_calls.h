@@ -167,7 +167,8 @@ private:
     VCall& tempCall() { return rows[size_t(tempRow)]; }
     // The highest row marked for hanging up that is not free or busy; -1.
     int markedRow() const;
-    // Hangs up the marked call: "+++" in a data call, else "ATH".
+    // Hangs up the marked call: "+++" in a data call, else "ATH" (given up
+    // after HangupTries).
     void hangUp(uint32_t now);
     // The data call ends without the device's help: DTR low, the data mode
     // left, the data call's rows freed; "ATH" follows when DTR is up.
@@ -175,6 +176,8 @@ private:
     // The device takes the handler's commands: it answers, runs at full
     // power, its registration and model are known.
     bool commandsAllowed() const;
+    // No command on the line awaits its result (nor has just had it).
+    bool lineFree() const;
     // "ATH" went HangupTries times without its OK: the marks go and the
     // phone activity poll shows what the device still has.
     void giveUpHangup();

@@ -1,7 +1,9 @@
 // A call costs by the second: the user's Hang Up goes before every request
 // still waiting to be sent, here an SMS asked for with the click; a
-// command already on the line gets its answer first. On device time, with
-// a send whose result takes seconds, over the real serial component.
+// command already on the line gets its answer first, and a handler that
+// only thinks one of its commands is on the line holds nothing back. On
+// device time, with a send whose result takes seconds, over the real
+// serial component.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,10 +60,15 @@ TEST_F(HangUpFirst, HangUpGoesBeforeAnSmsThatWaitsToBeSent)
         const char* what;
         // A command on the line at the click, answered 1 s late ("" for none).
         const char* onTheLine;
+        // The late echo of a listing the device never answers: the SMS
+        // handler counts a command as its own for its 10 s, but none is on
+        // the line.
+        bool staleEcho;
     };
     const TCase cases[] = {
-        {"the line free at the click", ""},
-        {"a signal read on the line, answered 1 s late", "AT+CSQ"},
+        {"the line free at the click", "", false},
+        {"a signal read on the line, answered 1 s late", "AT+CSQ", false},
+        {"a listing's late echo, never answered", "", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,6 +80,10 @@ TEST_F(HangUpFirst, HangUpGoesBeforeAnSmsThatWaitsToBeSent)
         ASSERT_NO_FATAL_FAILURE(talking());
 
         const size_t from = transcript().Size();
+        if (c.staleEcho) {
+            rig->Sim().RunScriptLine("at 0 bytes 41 54 2B 43 4D 47 4C 3D 34 0D 0D 0A");
+            ASSERT_TRUE(until([&] { return sms().getPending() == VPerifSMSs::pdCmglAll; })) << dump();
+        }
         if (*c.onTheLine) {
             rig->Sim().AddFault("+CSQ late 1000 x1");
             rig->Engine().sendLine(Platform::GetTickCount(), c.onTheLine, -1);
