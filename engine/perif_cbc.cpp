@@ -109,11 +109,18 @@ void VPerifCBC::tick(uint32_t now)
     case 3:
         if (hold.holding(now) && pendingKind == 0)
             break;
-        if (needRead || (window().isChecked(W::CheckTestSignal) &&
-                         Utils::IsTickElapsed(lastReadTick, RefreshMs, now)))
+        // An unanswered command is followed by a read, whatever it was (a
+        // late echo taken for one too): a handler waiting for nothing would
+        // keep every other one quiet until the next refresh.
+        if (pendingKind != 0 || needRead ||
+            (window().isChecked(W::CheckTestSignal) && Utils::IsTickElapsed(lastReadTick, RefreshMs, now)))
             sendLine(now, state == 1 ? "AT+CBC" : "AT^SBC?");
         break;
     default:
+        // No battery information: a command typed for it that got no
+        // answer is given up.
+        if (pendingKind != 0 && elapsed(RepeatMs, now))
+            pendingKind = 0;
         break;
     }
 }

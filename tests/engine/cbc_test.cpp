@@ -183,6 +183,22 @@ TEST_F(Cbc, UnansweredCommandRepeatedAfter700ms)
     EXPECT_EQ(rig.pollSent(t + 701), "AT+CBC=?");
 }
 
+// A read the device echoes late and never answers (here only its echo
+// comes) is read again after the wait, not held until the next refresh
+// (without the refresh check box: for good) while every other handler
+// waits for it.
+TEST_F(Cbc, AReadWithoutItsResultIsReadAgainAfter700ms)
+{
+    exchange({"+CBC: (0-3),(0-100)"});
+    exchange({"+CBC: 0,75"});
+    rig.line(t += 10, "AT+CBC\r\r\n");
+    ASSERT_TRUE(cbc.isBusy());
+    EXPECT_EQ(rig.pollSent(t + 701), "AT+CBC");
+    rig.answer(t += 711, "AT+CBC", {"+CBC: 0,70"});
+    EXPECT_FALSE(cbc.isBusy());
+    EXPECT_EQ(cbc.getCharge(), 70);
+}
+
 TEST_F(Cbc, RestartShowsNothingKnown)
 {
     exchange({"+CBC: (0-3),(0-100)"});
