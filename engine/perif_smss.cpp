@@ -176,6 +176,8 @@ void VPerifSMSs::setWantedSCA(const std::string& number)
 
 uint32_t VPerifSMSs::pendingTimeout() const
 {
+    if (referenceCame && (pending == pdCmgs || pending == pdCmss))
+        return ReferenceOkWaitMs;
     switch (pending) {
     case pdCscaSet:
     case pdCscaRead:

@@ -66,6 +66,9 @@ public:
     // Wait when nothing of this handler is pending, and after a cancelled
     // prompt (its OK comes at once).
     static constexpr uint32_t ShortTimeoutMs = 700;
+    // After the message's reference its OK follows at once: a lost one is
+    // waited for this long, not the send's, since the message went out.
+    static constexpr uint32_t ReferenceOkWaitMs = 2000;
     // A command refused, unanswered or answered unusably this often in a
     // row is given up, and a memory the device does not switch to after
     // this many tries is not asked for again on this connection, so that

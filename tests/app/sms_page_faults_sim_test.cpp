@@ -127,11 +127,9 @@ TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
     TestSupport::KeyClicks(w().MemoSMS, "Ahoj");
     w().BtnSMSSend->click();
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return SentCount() == 1; }, 30000)) << sim->Transcript().ToText();
-    ASSERT_TRUE(RunForDeviceTime(20000));
-    EXPECT_EQ(State(), Cz("Posílá se..."));
 
-    // The OK never comes: after the wait the message shows sent, once.
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss().getMySMS() && !smss().isBusy(); }, 60000))
+    // The OK never comes: after a short wait the message shows sent, once.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss().getMySMS() && !smss().isBusy(); }, 10000))
         << sim->Transcript().ToText();
     ASSERT_TRUE(RunForDeviceTime(60000));
     ASSERT_EQ(ProgramRows(), 1);

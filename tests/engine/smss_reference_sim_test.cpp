@@ -1,8 +1,8 @@
 // A send whose final result is lost on a device of device time: when the
 // device gave the message's reference ("+CMGS: n", "+CMSS: n") the message
-// went out, so the request ends sent, whether its time-out or another
-// handler's line ends the wait, and nothing sends it again; a send that
-// got neither reference nor result stays failed.
+// went out, so the request ends sent, after a short wait for its OK or
+// when another handler's line ends the wait, and nothing sends it again;
+// a send that got neither reference nor result stays failed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,11 +56,23 @@ TEST_F(SmsReference, TheReferenceWithoutItsOkLeavesTheMessageSentAndItGoesOnce)
         const int programBefore = programRows();
         sms().wantSendWrite(request, true);
         ASSERT_TRUE(until([&] { return deviceSent().size() == 1; })) << dump();
+        const int64_t wentAt = rig->Sim().NowMs();
         if (c.dialMeanwhile) {
-            ASSERT_NO_FATAL_FAILURE(run(20000));
+            // The reference has reached the program: the dial comes before
+            // the OK's short wait is over.
+            const std::string reference = c.fromMemory ? "+CMSS: " : "+CMGS: ";
+            ASSERT_TRUE(until([&] { return rig->received.find(reference) != std::string::npos; })) << dump();
             EXPECT_EQ(withText(text)->GetState(), VTixSMS_stateBeingSent);
             rig->Engine().getHandlers().calls().dial(Platform::GetTickCount(), true, "+420601000002");
         }
+        // With the reference the wait for the OK is short: the message shows
+        // sent at once, not after the send's 40 s.
+        ASSERT_TRUE(until([&] {
+            const VTixSMSRecord* r = c.fromMemory ? at("SM", 3) : withText(text);
+            return r && r->GetState() != VTixSMS_stateBeingSent && !sms().getMySMS();
+        })) << dump();
+        if (c.end == VTixSMS_stateSIMSent)
+            EXPECT_LE(rig->Sim().NowMs() - wentAt, int64_t(VPerifSMSs::ReferenceOkWaitMs) + 1000) << dump();
         // Long past the send's time-out, and a minute more.
         ASSERT_NO_FATAL_FAILURE(run(VPerifSMSs::SendTimeoutMs + 60000));
 
