@@ -73,5 +73,8 @@ void RemoteHangup(TDevice& device, TAtCore& core);
 // The program's DTR changed: a fall ends a dialled or active call, as a
 // device set to hang up on DTR does.
 void ProgramDtr(TDevice& device, TAtCore& core, bool dtr);
+// The device restarts with a call up: the call is gone without a word
+// here, and the other device hears that it was released.
+void PowerLost(TDevice& device, TAtCore& core);
 
 }  // namespace ModemSim

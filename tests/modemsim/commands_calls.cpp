@@ -413,6 +413,25 @@ void ProgramDtr(TDevice& d, TAtCore& core, bool dtr)
     }
 }
 
+void PowerLost(TDevice& d, TAtCore& core)
+{
+    TCallState& c = d.calls;
+    if (c.phase == TPhase::Idle)
+        return;
+    Send(d, c.peerBox, TKind::Released);
+    if (c.online || (c.phase == TPhase::Dialling && c.data))
+        core.SetRawInput(nullptr);
+    GoOffline(d, core);
+    SetCarrier(d, false);
+    c.phase = TPhase::Idle;
+    ++c.serial;
+    c.peer.clear();
+    c.peerBox.reset();
+    c.data = false;
+    c.outgoing = false;
+    d.Host().Note("call lost with the power");
+}
+
 void RegisterCallCommands(TCommandRegistry& r)
 {
     r.Add("D", Dial);

@@ -389,6 +389,7 @@ void TModemSim::Apply(const TScriptAction& a, int64_t now)
         break;
     case K::Reset:
         Note("reset, ERROR for " + std::to_string(a.a) + " ms");
+        PowerLost(*device_, *core_);
         core_->Clear();
         device_->PowerUp(true);
         device_->errorUntil = now + a.a;

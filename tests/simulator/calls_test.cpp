@@ -295,6 +295,25 @@ TEST_F(LinkedCalls, DtrDroppedEndsTheCall)
     EXPECT_EQ(Ask("AT+CPAS"), "\r\n+CPAS: 0\r\n\r\nOK\r\n");
 }
 
+// A reset with a call up: the device comes back without the call (no
+// result code, it restarted), the other device hears the call released.
+TEST_F(LinkedCalls, AResetEndsTheCallAndTheOtherDeviceHearsIt)
+{
+    Start(Numbered("tc35", "+420601000001"), Numbered("tc35", "+420601000002"));
+    ConnectData(client, peer);
+    ASSERT_TRUE(Carrier(*sim));
+    sim->RunScriptLine("at 0 reset 0");
+    ASSERT_TRUE(sim->Transcript().WaitForEvent("call lost with the power", 3000));
+    ASSERT_TRUE(peer.WaitFor("\r\nNO CARRIER\r\n", 3000));
+    EXPECT_FALSE(Carrier(*sim));
+    EXPECT_FALSE(Carrier(*other));
+    // The restarted device echoes again and knows of no call.
+    client.ReadFor(300);
+    client.Take();
+    EXPECT_EQ(Ask("AT+CPAS"), "AT+CPAS\r\r\n+CPAS: 0\r\n\r\nOK\r\n");
+    EXPECT_EQ(peer.Transact("AT+CPAS"), "\r\n+CPAS: 0\r\n\r\nOK\r\n");
+}
+
 TEST_F(LinkedCalls, AStationThatNeverAnswersRingsOutWithTheProfilesResult)
 {
     TProfile mine = Numbered("tc35", "+420601000001");
