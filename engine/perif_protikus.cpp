@@ -217,7 +217,9 @@ void VPerifProtikus::tick(uint32_t now)
         const VCall& r = calls.row(i);
         if (r.state == 0)
             continue;
-        if (r.state != 1 || r.number != first)
+        // Only an own data dial to the station, still calling, lets the
+        // dial go again; a voice call of the user's to it is no such dial.
+        if (r.state != 1 || r.number != first || r.type != 2)
             return;
     }
     if (!record) {

@@ -335,6 +335,36 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     EXPECT_EQ(rig.runSent(600), "ATD222\r");
 }
 
+// The user calls the station by voice while a file waits for it: the
+// remote station does not dial it as a data call meanwhile (each such dial
+// fails and counts against the station).
+TEST(Protikus, AVoiceCallOfTheUserToTheStationIsNoOwnDial)
+{
+    TCallsRig rig;
+    rig.settle();
+    rig.advance(1000);
+    VPerifCalls& calls = rig.calls();
+    ASSERT_TRUE(calls.dial(rig.now, true, "555"));
+    rig.reply("ATD555;");
+    rig.sent();
+    ASSERT_EQ(calls.row(0).state, 1);
+    ASSERT_EQ(calls.row(0).type, 1);
+    TestSupport::TempDir dir("protikus-voice");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "555");
+    rig.engine.walkSendList(true);
+    ASSERT_EQ(rig.protikus().getStations(), std::vector<std::string>{"555"});
+    std::string sent;
+    for (int i = 0; i < 300; ++i) {
+        rig.advance(10);
+        rig.protikus().tick(rig.now);
+        sent += rig.sent();
+    }
+    EXPECT_EQ(sent, "");
+    EXPECT_EQ(rig.protikus().dialsTo("555"), 0);
+}
+
 // Dials the device refuses while the dialled row still calls (its activity
 // poll never says otherwise): no more than the limit of calls, then the
 // station's files fail.
