@@ -11,19 +11,17 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 
 #include "app/app_info.h"
 #include "app/form_main.h"
 #include "app/form_main_controls.h"
+#include "app/form_options.h"
 #include "app/radio_group.h"
 #include "app/sms_memo.h"
 #include "calls/list_item_file.h"
@@ -56,7 +54,9 @@
 #include "sms/sms_list.h"
 #include "sms/sms_list_model.h"
 #include "sms/sms_record.h"
-#include "tests/engine/recording_window.h"
+#include "tests/app/fault_soak_faults.h"
+#include "tests/app/fault_soak_log.h"
+#include "tests/app/fault_soak_station.h"
 #include "tests/modemsim/modem_sim.h"
 #include "tests/support/config_home.h"
 #include "tests/support/device_time.h"
@@ -70,16 +70,27 @@ namespace {
 const char* const kOwnNumber = "+420601000001";
 const char* const kStation = "+420601000002";
 const char* const kSmsTo = "+420777123456";
+// The faulty device's card asks for this PIN, at the start and after its reset.
+const char* const kPin = "2468";
 constexpr int64_t kMinuteMs = 60000;
 // Start-up on the faulty device, before the user begins.
 constexpr int64_t kStartUpMs = 240000;
+// After the drain, how long the end may wait for answers on their way.
+constexpr int64_t kSettleMs = 10000;
 
 // ---- The device and its faults --------------------------------------
 
+// The faults of every moment; the lasting ones (TLastingFaults) are set
+// while the user acts.
 ModemSim::TProfile FaultyDevice(uint32_t seed)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.ownNumber = kOwnNumber;
+    // A card that locks every other command until its PIN comes: a reset
+    // shows as every command failing.
+    p.sim = ModemSim::TSimCard::Pin;
+    p.pin = kPin;
+    p.pinLocksAll = true;
     p.smsMemories = {{"SM", 30}, {"ME", 100}};
     p.faultSeed = seed;
     p.faults = {
@@ -99,62 +110,6 @@ ModemSim::TProfile FaultyDevice(uint32_t seed)
     };
     return p;
 }
-
-// ---- The second station: an engine that takes every file ------------
-
-class TStation {
-public:
-    TStation(ModemSim::TSimOptions options, const std::string& inbox)
-        : sim(std::make_unique<ModemSim::TModemSim>(std::move(options)))
-    {
-        window.defaultAnswer = VMainWindowLink::IDYES;
-        window.texts[VMainWindowLink::EditPIN] = "0000";
-        window.tempDir = inbox;
-    }
-    ~TStation()
-    {
-        engine.reset();
-        port.StopComm();
-        sim->Stop();
-    }
-    bool Open(std::string& error)
-    {
-        if (!sim->Start(&error))
-            return false;
-        port.SetCommPort(sim->PtyPath());
-        port.SetBaudRate(TBaudRate::__19200);
-        port.SetReceiveDataEvent([this](VTixCommunicationComponent*, const char* buffer, uint16_t length) {
-            const uint32_t now = Platform::GetTickCount();
-            for (uint16_t i = 0; i < length && engine; ++i)
-                engine->receivedByte(now, uint8_t(buffer[i]));
-        });
-        if (!port.StartComm()) {
-            error = "the station's port did not open";
-            return false;
-        }
-        engine = std::make_unique<VUniSET>(&port, &window);
-        engine->start();
-        return true;
-    }
-    // The station's user answers every call.
-    void Tick(uint32_t now)
-    {
-        VPerifCalls& calls = engine->getHandlers().calls();
-        for (int i = 0; i < VPerifCalls::RowCount; ++i)
-            if (calls.row(i).state == 6)
-                calls.setAnswerPending(true);
-        engine->tick(now);
-        // What the recording window keeps is of no use here and would grow.
-        window.calls.clear();
-        window.terminal.clear();
-        window.messages.clear();
-    }
-
-    std::unique_ptr<ModemSim::TModemSim> sim;
-    TVTSComm32 port;
-    TRecordingWindow window;
-    std::unique_ptr<VUniSET> engine;
-};
 
 // ---- Handlers' readiness ---------------------------------------------
 
@@ -199,61 +154,7 @@ struct TAction {
     std::function<std::string()> shown;  // what the window shows of it
     TEnd end = TEnd::Open;
     int64_t endMs = 0;
-};
-
-// Commands by device time, kept compactly as the transcript is let go.
-class TCommandLog {
-public:
-    // Writes the entries as text lines, each after `prefix`.
-    static void Dump(const std::vector<ModemSim::TTranscriptEntry>& entries, std::ofstream* dump, const char* prefix)
-    {
-        if (!dump || !dump->is_open())
-            return;
-        for (const auto& e : entries) {
-            static const char* const kinds[] = {"<-  ", "->  ", "CMD ", "DROP", "EV  "};
-            char ms[32];
-            std::snprintf(ms, sizeof ms, "%10.3f ", e.ms / 1000.0);
-            *dump << prefix << ms << kinds[int(e.direction)] << " " << ModemSim::TTranscript::Escape(e.data) << "\n";
-        }
-    }
-    void Take(ModemSim::TTranscript& transcript, int& faults, std::ofstream* dump)
-    {
-        const std::vector<ModemSim::TTranscriptEntry> entries = transcript.Take();
-        Dump(entries, dump, "");
-        for (const auto& e : entries) {
-            if (e.direction == ModemSim::TDirection::Event && e.data.rfind("fault ", 0) == 0)
-                ++faults;
-            if (e.direction != ModemSim::TDirection::Command)
-                continue;
-            ++count;
-            if (ModemSim::TTranscript::IsStatusPoll(e.data))
-                continue;
-            const auto it = ids.emplace(e.data, int(names.size())).first;
-            if (it->second == int(names.size()))
-                names.push_back(e.data);
-            times[size_t(it->second)].push_back(e.ms);
-        }
-    }
-    ModemSim::TTranscript::TBurst Worst(int64_t windowMs) const
-    {
-        ModemSim::TTranscript::TBurst most;
-        for (const auto& [id, at] : times) {
-            size_t first = 0;
-            for (size_t last = 0; last < at.size(); ++last) {
-                while (at[last] - at[first] >= windowMs)
-                    ++first;
-                if (int(last - first + 1) > most.count)
-                    most = {names[id], int(last - first + 1), at[first]};
-            }
-        }
-        return most;
-    }
-    size_t count = 0;
-
-private:
-    std::map<std::string, int> ids;
-    std::vector<std::string> names;
-    std::map<size_t, std::vector<int64_t>> times;
+    std::string shownAtEnd;
 };
 
 std::string SmsStateText(const VTixSMSRecord* sms, VTixSMSListModel& model)
@@ -264,7 +165,10 @@ std::string SmsStateText(const VTixSMSRecord* sms, VTixSMSListModel& model)
 
 class TSoak {
 public:
-    explicit TSoak(const TSoakOptions& options) : options_(options), random_(options.seed) {}
+    explicit TSoak(const TSoakOptions& options)
+        : options_(options), random_(options.seed), lasting_(options.seed, options.actingMs)
+    {
+    }
     TSoakReport Run();
 
 private:
@@ -275,8 +179,19 @@ private:
     void Inject(int64_t now);
     void StartSms(int n);
     void StartPhonebookEdit(int n);
-    void StartCall(int n);
+    void StartCall();
+    // A call of the user's (not a data call of the files) is dialled or up.
+    bool VoiceCallUp() const;
     void StartFile(int n);
+    // An action the user could not even begin: failed at once, with why.
+    void FailedAtOnce(const std::string& kind, const std::string& why);
+    // The message box: Yes to the reset question, to the PIN question and
+    // to reading the SMS centre from the card, No to anything else.
+    int Answer(const std::string& text);
+    bool AllReady() const;
+    // The indexes of the entries the SIM card holds, as read (not the row
+    // for a new entry).
+    std::vector<int> HeldEntries() const;
     int64_t Now() const { return sim_->NowMs(); }
     void Say(const std::string& line)
     {
@@ -295,9 +210,21 @@ private:
     std::unique_ptr<TFormMain> window_;
     TestSupport::TClockSkipper skipper_;
     TCommandLog commands_;
+    TLastingFaults lasting_;
     std::vector<TReadyWatch> ready_;
     std::vector<std::unique_ptr<TAction>> actions_;
     int64_t userStartMs_ = 0;
+    // The user's last Connect dialled: the Hang Up after it is for that call.
+    bool ownCall_ = false;
+    // The lasting faults that went off, on device time: from their start
+    // until every handler was ready again after their end (-1: not yet).
+    struct TWindow {
+        int64_t fromMs = 0, toMs = 0, recoveredMs = -1;
+        bool reset = false;
+    };
+    std::vector<TWindow> windows_;
+    // Whether a stretch from `fromMs` to now touches a lasting fault.
+    bool InLasting(int64_t fromMs) const;
     int minute_ = -1;
     int step_ = 0;
     int64_t nextCmtiMs_ = 0, ringAtMs_ = 0;
@@ -335,7 +262,8 @@ bool TSoak::StartUp()
     }
 
     const std::string cfg = home_ + "/Documents/Tix/Zelvitor/Zelvitor.cfg";
-    std::ofstream(cfg, std::ios::binary) << "[General]\r\nCommPort=" << sim_->PtyPath() << "\r\nUserAdvanced=1\r\n";
+    std::ofstream(cfg, std::ios::binary) << "[General]\r\nCommPort=" << sim_->PtyPath()
+                                         << "\r\nUserAdvanced=1\r\n[Project]\r\nPIN=" << kPin << "\r\n";
     QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
     registry.setValue("Options/ConfigFile", QString::fromStdString(cfg));
     registry.setValue("Options/TempDir", QString::fromStdString(home_ + "/Documents/Tix/Zelvitor/"));
@@ -344,10 +272,8 @@ bool TSoak::StartUp()
     window_ = std::make_unique<TFormMain>();
     FormMain = window_.get();
     window_->VTixAppInfo1->SetInhibitApplRunning(true);
-    window_->VTixAppInfo1->SetMessageBoxResponder([this](const std::string&, const std::string&, unsigned) {
-        ++report_.messageBoxes;
-        return int(MsgBox::IDNO);
-    });
+    window_->VTixAppInfo1->SetMessageBoxResponder(
+        [this](const std::string&, const std::string& text, unsigned) { return Answer(text); });
     window_->createDialogs();
     window_->RunFilesDialog = [this](TFormMain::TFileDialogSetup&, std::vector<std::string>& chosen) {
         chosen = filesOffered_;
@@ -364,8 +290,15 @@ bool TSoak::StartUp()
     }
     // Ready: every handler settled, the page shows it.
     const int64_t until = kStartUpMs;
+    bool optionsConfirmed = false;
     while (Now() < until) {
         Loop(std::min(until, Now() + 1000), false);
+        // A first run shows the options with the PIN read from the
+        // configuration: the user confirms them.
+        if (!optionsConfirmed && FormOptions && FormOptions->isVisible()) {
+            optionsConfirmed = true;
+            FormOptions->BtnOK->click();
+        }
         if (window_->initDone && window_->uniset &&
             Platform::FromQString(window_->ShapeProgress->toolTip()) == "P\xF8ipraven")
             return true;
@@ -400,12 +333,63 @@ void TSoak::Loop(int64_t untilMs, bool acting)
     }
 }
 
+std::vector<int> TSoak::HeldEntries() const
+{
+    std::vector<int> held;
+    VTixPhoneBookStorage* sm = window_->uniset->getHandlers().phonebook().getPhonebook().storageByName("SM");
+    for (int i = 0; sm && i < sm->recordCount(); ++i)
+        if (VTixPhoneBookRecord* r = sm->recordAtPosition(i);
+            r && r->getIndex() >= 1 && r->getIndex() != VTixPhoneBookRecord::NewEntryIndex &&
+            !r->deviceNumber().empty())
+            held.push_back(r->getIndex());
+    return held;
+}
+
+bool TSoak::InLasting(int64_t fromMs) const
+{
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [&](const TWindow& w) { return w.recoveredMs < 0 || fromMs <= w.recoveredMs; });
+}
+
+bool TSoak::AllReady() const
+{
+    if (!window_->uniset)
+        return false;
+    VPerifModem& m = window_->uniset->getHandlers();
+    return std::all_of(std::begin(kReadiness), std::end(kReadiness), [&](const TReadiness& r) { return r.ready(m); });
+}
+
+int TSoak::Answer(const std::string& text)
+{
+    ++report_.messageBoxes;
+    const std::string reset = window_->getLangText("Texts", "DeviceReseted", "DeviceReseted");
+    const std::string pin = window_->getLangText("Texts", "QueryPIN1", "QueryPIN1");
+    if (text == reset) {
+        ++report_.resetQuestions;
+        return int(MsgBox::IDYES);
+    }
+    if (text.rfind(pin, 0) == 0) {
+        ++report_.pinQuestions;
+        return int(MsgBox::IDYES);
+    }
+    // The options' OK without an SMS centre: read it from the card, and the
+    // options close.
+    if (text.rfind(window_->getLangText("Texts", "ConfirmSCA", "ConfirmSCA"), 0) == 0)
+        return int(MsgBox::IDYES);
+    report_.otherBoxes.push_back(Platform::AnsiToUtf8(text, Platform::SystemCodePage()));
+    return int(MsgBox::IDNO);
+}
+
 void TSoak::Sample()
 {
     if (!window_->uniset || userStartMs_ == 0)
         return;
     VPerifModem& m = window_->uniset->getHandlers();
     const int64_t now = Now();
+    const auto spans = lasting_.Spans();
+    for (size_t i = windows_.size(); i < spans.size(); ++i)
+        windows_.push_back({userStartMs_ + spans[i].fromMs, userStartMs_ + spans[i].toMs, -1, spans[i].reset});
+    bool allReady = true;
     for (size_t i = 0; i < ready_.size(); ++i) {
         TReadyWatch& w = ready_[i];
         if (kReadiness[i].ready(m)) {
@@ -413,14 +397,30 @@ void TSoak::Sample()
                 ++w.stat.outOfReady;
             w.outSince = -1;
         } else {
+            allReady = false;
             if (w.outSince < 0)
                 w.outSince = now;
-            w.stat.longestMs = std::max(w.stat.longestMs, now - w.outSince);
+            if (InLasting(w.outSince)) {
+                w.stat.longestInLastingMs = std::max(w.stat.longestInLastingMs, now - w.outSince);
+            } else if (now - w.outSince > w.stat.longestMs) {
+                w.stat.longestMs = now - w.outSince;
+                w.stat.longestAtMs = w.outSince - userStartMs_;
+            }
         }
     }
+    // A lasting fault is over once it ended and all is ready again; after
+    // the reset, once the program took it for one and the card's phonebook
+    // is read again (until it learns the memories, the phonebook handler
+    // has nothing to do and counts as ready).
+    for (TWindow& win : windows_)
+        if (win.recoveredMs < 0 && now >= win.toMs && allReady &&
+            (!win.reset || (report_.resetQuestions > 0 && !HeldEntries().empty())))
+            win.recoveredMs = now;
     for (auto& a : actions_)
-        if (a->end == TEnd::Open && (a->end = a->check()) != TEnd::Open)
+        if (a->end == TEnd::Open && (a->end = a->check()) != TEnd::Open) {
             a->endMs = now;
+            a->shownAtEnd = a->shown();
+        }
 }
 
 // Once a minute: an SMS at 0 s, a phonebook edit at 15 s, a call at 30 s
@@ -428,11 +428,14 @@ void TSoak::Sample()
 void TSoak::ScriptedUser(int64_t now)
 {
     const int64_t t = now - userStartMs_;
+    // The device time may step past the end within a turn of the loop.
+    if (t >= options_.actingMs)
+        return;
     const int minute = int(t / kMinuteMs);
     if (minute != minute_) {
         minute_ = minute;
         step_ = 0;
-        Say("minute " + std::to_string(minute) + ": " + std::to_string(commands_.count) + " commands");
+        Say("minute " + std::to_string(minute) + ": " + std::to_string(commands_.Count()) + " commands");
     }
     const int64_t into = t % kMinuteMs;
     const int64_t at[] = {0, 15000, 30000, 38000, 45000};
@@ -441,9 +444,10 @@ void TSoak::ScriptedUser(int64_t now)
     switch (step_++) {
     case 0: StartSms(minute); break;
     case 1: StartPhonebookEdit(minute); break;
-    case 2: StartCall(minute); break;
+    case 2: StartCall(); break;
     case 3:
-        if (window_->BtnATH->isEnabled())
+        // Only the user's own call: a data call of the files is not theirs.
+        if (ownCall_ && VoiceCallUp() && window_->BtnATH->isEnabled())
             window_->BtnATH->click();
         break;
     case 4: StartFile(minute); break;
@@ -454,6 +458,8 @@ void TSoak::ScriptedUser(int64_t now)
 // a number, at times drawn from the seed.
 void TSoak::Inject(int64_t now)
 {
+    if (userStartMs_ > 0)
+        lasting_.Fire(now - userStartMs_, *sim_);
     if (nextCmtiMs_ == 0) {
         nextCmtiMs_ = now + 30000 + int64_t(random_() % 90000);
         ringAtMs_ = now + 60000 + int64_t(random_() % 180000);
@@ -473,12 +479,21 @@ void TSoak::StartSms(int n)
 {
     TFormMain& w = *window_;
     w.BtnSMSNew->click();
-    if (!w.focusedSMS())
+    if (!w.focusedSMS()) {
+        FailedAtOnce("SMS send", "no new message to write");
         return;
+    }
     const std::string text = "Soak " + std::to_string(n);
     w.EditSMStel->setText(QString::fromLatin1(kSmsTo));
     TestSupport::KeyClicks(w.MemoSMS, QString::fromStdString(text));
+    VTixSMSRecord* draft = w.focusedSMS();
     w.BtnSMSSend->click();
+    // One request at a time: while another message is on its way the
+    // handler does not take this one, and the page shows it unchanged.
+    if (draft->GetState() != VTixSMS_stateBeingSent) {
+        FailedAtOnce("SMS send", "Send not taken, another message on its way: " + SmsStateText(draft, *w.SMSListModel));
+        return;
+    }
     auto a = std::make_unique<TAction>();
     a->kind = "SMS send";
     a->startMs = Now();
@@ -511,14 +526,28 @@ void TSoak::StartSms(int n)
     actions_.push_back(std::move(a));
 }
 
+void TSoak::FailedAtOnce(const std::string& kind, const std::string& why)
+{
+    auto a = std::make_unique<TAction>();
+    a->kind = kind;
+    a->startMs = Now();
+    a->check = [] { return TEnd::Failed; };
+    a->shown = [why] { return why; };
+    actions_.push_back(std::move(a));
+}
+
 void TSoak::StartPhonebookEdit(int n)
 {
     VTixPhoneBook& book = window_->uniset->getHandlers().phonebook().getPhonebook();
     VTixPhoneBookStorage* sm = book.storageByName("SM");
-    const int index = 1 + n % 3;
-    VTixPhoneBookRecord* entry = sm ? sm->findRecord(index, false) : nullptr;
-    if (!entry)
+    // One of the entries the card holds, in turn.
+    const std::vector<int> held = HeldEntries();
+    if (held.empty()) {
+        FailedAtOnce("phonebook edit", sm ? "no entry in SM" : "no memory SM");
         return;
+    }
+    const int index = held[size_t(n) % held.size()];
+    VTixPhoneBookRecord* entry = sm->findRecord(index, false);
     const std::string text = "Soak " + std::to_string(n);
     entry->setEditedText(text);
     entry->markPending(false);
@@ -534,40 +563,56 @@ void TSoak::StartPhonebookEdit(int n)
             return TEnd::Failed;
         return e->isPending() || e->needsWrite() ? TEnd::Open : TEnd::Done;
     };
-    a->shown = [&book, index] {
+    a->shown = [&book, index, text] {
         VTixPhoneBookStorage* memory = book.storageByName("SM");
         VTixPhoneBookRecord* e = memory ? memory->findRecord(index, false) : nullptr;
-        return e ? (e->isGivenUp() ? "refused: " + e->getRefusalText() : std::string("waiting")) : "(no entry)";
+        const std::string what = "SM " + std::to_string(index) + " \"" + text + "\" ";
+        return what + (e ? (e->isGivenUp() ? "refused: " + e->getRefusalText()
+                                           : e->isPending() || e->needsWrite() ? "waiting" : "as the device holds it")
+                         : "(no entry)");
     };
     actions_.push_back(std::move(a));
 }
 
-void TSoak::StartCall(int n)
+bool TSoak::VoiceCallUp() const
+{
+    const VPerifCalls& calls = window_->uniset->getHandlers().calls();
+    for (int i = 0; i < VPerifCalls::RowCount; ++i) {
+        const VCall& r = calls.row(i);
+        if (r.state >= 1 && r.state <= 7 && r.type != 2)
+            return true;
+    }
+    return false;
+}
+
+void TSoak::StartCall()
 {
     TFormMain& w = *window_;
     w.PageControl1->setCurrentWidget(w.SheetCalls);
     w.RGroupCallType->Button(0)->click();
     w.EditNumber->setText(QString::fromLatin1(kStation));
     w.BtnATDdata->click();
+    // A dial goes out only where the device takes commands: during a data
+    // call of the files (or a message's text) the button does nothing.
+    ownCall_ = w.uniset->getHandlers().calls().getPending() == VPerifCalls::cmdDial;
+    if (!ownCall_) {
+        FailedAtOnce("call", "Connect sent nothing: the line is in mode " + std::to_string(w.uniset->getMode()));
+        return;
+    }
     auto a = std::make_unique<TAction>();
     a->kind = "call";
     a->startMs = Now();
     auto dialled = std::make_shared<bool>(false);
     const int64_t hangUpAt = Now() + 8000;
-    a->check = [this, &w, dialled, hangUpAt] {
-        VPerifCalls& calls = w.uniset->getHandlers().calls();
-        bool free = true;
-        for (int i = 0; i < VPerifCalls::RowCount; ++i)
-            free = free && calls.row(i).state == 0;
-        if (!free)
-            *dialled = true;
-        if (!free || Now() < hangUpAt)
+    a->check = [this, dialled, hangUpAt] {
+        const bool up = VoiceCallUp();
+        *dialled = *dialled || up;
+        if (up || Now() < hangUpAt)
             return TEnd::Open;
         return *dialled ? TEnd::Done : TEnd::Failed;
     };
     a->shown = [&w] { return Platform::FromQString(w.callRows[0].labelState->text()); };
     actions_.push_back(std::move(a));
-    (void)n;
 }
 
 void TSoak::StartFile(int n)
@@ -625,12 +670,25 @@ TSoakReport TSoak::Run()
         Say("ready after " + std::to_string(userStartMs_ / 1000) + " s of device time");
         Loop(userStartMs_ + options_.actingMs, true);
         Loop(Now() + options_.drainMs, false);
+        // The end is a moment when no answer is on its way: a poll caught
+        // mid-answer (seconds late, by the fault mix) is not a handler out of
+        // ready. Bounded: a handler that stays out shows as such.
+        const int64_t drained = Now();
+        while (!AllReady() && Now() - drained < kSettleMs)
+            Loop(Now() + 100, false);
+        report_.settleMs = Now() - drained;
         report_.rssEndKb = ResidentKb();
     }
     report_.deviceMs = sim_ ? Now() - start : 0;
     report_.hostMs = host.elapsed();
-    report_.commands = commands_.count;
-    report_.worst = commands_.Worst(30000);
+    commands_.Finish();
+    report_.commands = commands_.Count();
+    report_.worst = commands_.Worst(30000, false);
+    report_.worstWithPolls = commands_.Worst(30000, true);
+    report_.dataCalls = commands_.DataCalls().Calls();
+    report_.emptyDataCalls = commands_.DataCalls().Empty();
+    report_.cutShortDataCalls = commands_.DataCalls().CutShort();
+    report_.lastingFaults = lasting_.ToText();
     VPerifModem* m = window_ && window_->uniset ? &window_->uniset->getHandlers() : nullptr;
     for (size_t i = 0; i < ready_.size(); ++i) {
         ready_[i].stat.readyAtEnd = m && kReadiness[i].ready(*m);
@@ -647,10 +705,15 @@ TSoakReport TSoak::Run()
             continue;
         }
         (a->end == TEnd::Done ? s.done : s.failed) += 1;
-        s.longestMs = std::max(s.longestMs, a->endMs - a->startMs);
+        // Under way through a lasting fault.
+        const bool inLasting = std::any_of(windows_.begin(), windows_.end(), [&](const TWindow& w) {
+            return a->endMs >= w.fromMs && (w.recoveredMs < 0 || a->startMs <= w.recoveredMs);
+        });
+        int64_t& longest = inLasting ? s.longestInLastingMs : s.longestMs;
+        longest = std::max(longest, a->endMs - a->startMs);
         if (a->end == TEnd::Failed)
             s.notes.push_back("failed after " + std::to_string((a->endMs - a->startMs) / 1000) + " s: " +
-                                  Platform::AnsiToUtf8(a->shown(), Platform::SystemCodePage()));
+                                  Platform::AnsiToUtf8(a->shownAtEnd, Platform::SystemCodePage()));
     }
     for (auto& [kind, s] : byKind)
         report_.actions.push_back(s);
@@ -669,54 +732,10 @@ TSoakReport TSoak::Run()
 
 }  // namespace
 
-int TSoakReport::Hanging() const
-{
-    int n = 0;
-    for (const auto& a : actions)
-        n += a.hanging;
-    return n;
-}
-
-std::string TSoakReport::ToText() const
-{
-    std::ostringstream out;
-    out << "fault soak, seed " << seed << ": " << deviceMs / 1000 << " s of device time in " << hostMs / 1000
-        << " s\n";
-    if (!started)
-        out << "  did not start: " << startError << "\n";
-    out << "  commands sent: " << commands << ", fault switches fired: " << faultsFired
-        << ", message boxes: " << messageBoxes << "\n";
-    out << "  most of one command in 30 s (status polls apart): " << worst.count << " x " << worst.command
-        << " (from " << worst.atMs / 1000 << " s)\n";
-    out << "  handlers (falls out of ready longer than " << kNotableMs / 1000 << " s, longest time out):\n";
-    for (const auto& h : handlers)
-        out << "    " << h.name << ": " << h.outOfReady << ", " << h.longestMs / 1000.0 << " s"
-            << (h.readyAtEnd ? "" : ", NOT READY at the end") << "\n";
-    out << "  user actions (done / failed with their state shown / hanging, longest to its end):\n";
-    for (const auto& a : actions) {
-        out << "    " << a.kind << ": " << a.done << " / " << a.failed << " / " << a.hanging << ", "
-            << a.longestMs / 1000.0 << " s\n";
-        for (const auto& note : a.notes)
-            out << "      " << note << "\n";
-    }
-    out << "  RSS: " << rssStartKb << " KiB at the start, " << rssEndKb << " KiB at the end ("
-        << (rssEndKb - rssStartKb) << " KiB)\n";
-    return out.str();
-}
-
 TSoakReport RunFaultSoak(const TSoakOptions& options)
 {
     TSoak soak(options);
     return soak.Run();
-}
-
-long ResidentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace Soak

@@ -11,11 +11,16 @@
 // seed (lost, late and refused final results, a memory that does not
 // switch, empty slots, messages announced and gone, RING without a
 // number, one dial answered NO ANSWER, one data call whose carrier drops
-// silently), a second simulated station that takes files, and a scripted
-// user who once a minute sends an SMS, edits a phonebook entry, dials and
-// hangs up, and queues a small file for the second station. The report
-// says what the device was asked, how long each handler was out of ready,
-// how each user action ended, and the memory the process held.
+// silently; and, each for good or for a span, a command never answered, a
+// flood of one report, answers seconds late, a reset that forgets the
+// PIN), a second simulated station that takes files, and a scripted user
+// who once a minute sends an SMS, edits a phonebook entry, dials and hangs
+// up, and queues a small file for the second station, and who answers Yes
+// to the reset and PIN questions. The report says what the device was
+// asked (the worst repeat of a command with and without the status polls,
+// the data calls and those that carried no file), how long each handler
+// was out of ready, how each user action ended, and the memory the
+// process held.
 //
 // Needs a QApplication; changes HOME, XDG_CONFIG_HOME and the tick
 // offset while it runs.
@@ -39,15 +44,21 @@ struct TSoakOptions {
 struct THandlerStat {
     std::string name;
     int outOfReady = 0;       // stretches out of ready longer than kNotableMs
-    int64_t longestMs = 0;    // the longest stretch out of ready
+    int64_t longestMs = 0;    // the longest stretch out of ready, the lasting faults' apart
+    int64_t longestAtMs = 0;  // where it began, counted from the user's start
+    // The longest stretch through a lasting fault: from its start until
+    // every handler is ready again after its end (after the reset, until
+    // the whole start ran anew and the card's phonebook is read).
+    int64_t longestInLastingMs = 0;
     bool readyAtEnd = false;
 };
 
 struct TActionStat {
     std::string kind;
     int done = 0, failed = 0, hanging = 0;
-    int64_t longestMs = 0;           // from the action to its end, done or failed
-    std::vector<std::string> notes;  // how each failed or hanging one showed
+    int64_t longestMs = 0;           // from the action to its end, done or failed, the lasting faults' apart
+    int64_t longestInLastingMs = 0;  // the same of those under way through a lasting fault
+    std::vector<std::string> notes;    // how each failed one showed at its end, each hanging one now
 };
 
 struct TSoakReport {
@@ -56,12 +67,19 @@ struct TSoakReport {
     std::string startError;
     int64_t deviceMs = 0, hostMs = 0;
     size_t commands = 0;
-    ModemSim::TTranscript::TBurst worst;  // the most any command but the polls came in 30 s
+    ModemSim::TTranscript::TBurst worst;           // the most any command but the polls came in 30 s
+    ModemSim::TTranscript::TBurst worstWithPolls;  // the same, the status polls counted too
+    int dataCalls = 0, emptyDataCalls = 0;         // data calls made, and those that carried no file
+    int cutShortDataCalls = 0;                     // lost their carrier before a file could go
+    std::string lastingFaults;                     // what was drawn, and when each began
     std::vector<THandlerStat> handlers;
     std::vector<TActionStat> actions;
     int faultsFired = 0;
     int messageBoxes = 0;
+    int resetQuestions = 0, pinQuestions = 0;  // answered Yes
+    std::vector<std::string> otherBoxes;       // the texts of the others, answered No
     long rssStartKb = 0, rssEndKb = 0;
+    int64_t settleMs = 0;  // after the drain, until every handler was ready (bounded)
 
     int Hanging() const;
     std::string ToText() const;

@@ -1,35 +1,59 @@
-// The whole program for a minute and a half against a device that drops,
-// delays and refuses answers, announces what is gone and rings without a
-// number, with a scripted user: nothing floods the device, every action
-// ends and shows how, every handler is ready again, nothing crashes.
+// The whole program for four minutes against a device that drops, delays
+// and refuses answers, announces what is gone and rings without a number,
+// and that in turn leaves a command unanswered for good, floods a report,
+// answers seconds late for a while and resets, with a scripted user:
+// nothing floods the device, no data call goes without a file, every
+// action ends and shows how, every handler is ready again, nothing
+// crashes.
+//
+// Four minutes, so that each lasting fault has a minute of its own, and
+// three minutes after them: a reset runs the whole start again, and the
+// files and messages it failed go with the next Send.
 #include <gtest/gtest.h>
 
 #include "tests/app/fault_soak.h"
 #include "tests/support/qt_app.h"
 
-TEST(FaultSoak, NinetySecondsOfAMisbehavingDevice)
+namespace {
+
+// Out of ready at most this long, and every action ended within this
+// long; but through a lasting fault longer, until all is ready again after
+// it: answers seconds late slow everything down, and after the reset the
+// whole start runs again, the phonebook last, after the files and
+// messages waiting.
+constexpr int64_t kOutOfReadyMs = 60000;
+constexpr int64_t kActionMs = 90000;
+constexpr int64_t kInLastingMs = 180000;
+
+}  // namespace
+
+TEST(FaultSoak, FourMinutesOfAMisbehavingDevice)
 {
     TestSupport::App();
     Soak::TSoakOptions options;
     options.seed = 20261211;
-    options.actingMs = 90000;
-    options.drainMs = 60000;
+    options.actingMs = 240000;
+    options.drainMs = 180000;
     options.transcriptFile = std::string(ZELVITOR_TEST_BUILD_DIR) + "/fault_soak_transcript.txt";
     const Soak::TSoakReport report = Soak::RunFaultSoak(options);
     const std::string text = report.ToText();
     std::printf("%s", text.c_str());
     ASSERT_TRUE(report.started) << text;
     EXPECT_LE(report.worst.count, 6) << text;
+    EXPECT_EQ(report.emptyDataCalls, 0) << text;
     EXPECT_GT(report.faultsFired, 5) << text;
+    EXPECT_EQ(report.resetQuestions, 1) << text;
     EXPECT_EQ(report.Hanging(), 0) << text;
     int actions = 0;
     for (const auto& a : report.actions) {
         actions += a.done + a.failed + a.hanging;
-        EXPECT_LE(a.longestMs, 90000) << a.kind << "\n" << text;
+        EXPECT_LE(a.longestMs, kActionMs) << a.kind << "\n" << text;
+        EXPECT_LE(a.longestInLastingMs, kInLastingMs) << a.kind << "\n" << text;
     }
-    EXPECT_EQ(actions, 6) << text;  // four in the first minute, two in the half minute after
+    EXPECT_EQ(actions, 16) << text;  // four a minute
     for (const auto& h : report.handlers) {
         EXPECT_TRUE(h.readyAtEnd) << h.name << "\n" << text;
-        EXPECT_LE(h.longestMs, 60000) << h.name << "\n" << text;
+        EXPECT_LE(h.longestMs, kOutOfReadyMs) << h.name << "\n" << text;
+        EXPECT_LE(h.longestInLastingMs, kInLastingMs) << h.name << "\n" << text;
     }
 }

@@ -13,12 +13,15 @@ void TDataCalls::close()
 {
     if (open && connected) {
         ++calls;
-        if (!offered)
+        if (!offered && carrierLost)
+            ++cutShort;
+        else if (!offered)
             emptyAt.push_back(dialMs);
     }
     open = false;
     connected = false;
     offered = false;
+    carrierLost = false;
     tail.clear();
 }
 
@@ -51,6 +54,8 @@ void TDataCalls::Feed(const std::vector<ModemSim::TTranscriptEntry>& entries)
             }
             break;
         case TDirection::Event:
+            if (e.data == "carrier lost")
+                carrierLost = true;
             if (e.data == "call ended" || e.data == "carrier lost")
                 close();
             break;

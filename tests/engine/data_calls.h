@@ -9,7 +9,9 @@
 // data dial (ATD without ";") that connected is one call until the next
 // dial, a hang-up or the call's end; it carried a file when the program
 // wrote a file Offer frame during it. A data call costs by the minute, so
-// one that carried no file is money for nothing.
+// one that carried no file is money for nothing; one whose carrier was
+// lost before an Offer could go was cut short, which the program cannot
+// help.
 //
 // Takes the entries piece by piece, as a long run lets its transcript go.
 class TDataCalls {
@@ -20,6 +22,7 @@ public:
 
     int Calls() const { return calls; }
     int Empty() const { return int(emptyAt.size()); }
+    int CutShort() const { return cutShort; }
     // Device times of the dials of the calls that carried no file.
     const std::vector<int64_t>& EmptyAt() const { return emptyAt; }
 
@@ -27,10 +30,12 @@ private:
     void close();
 
     int calls = 0;
+    int cutShort = 0;
     std::vector<int64_t> emptyAt;
     bool open = false;
     bool connected = false;
     bool offered = false;
+    bool carrierLost = false;
     int64_t dialMs = 0;
     // The last bytes the program wrote in the call: a frame may come in pieces.
     std::string tail;
