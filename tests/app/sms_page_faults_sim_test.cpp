@@ -42,6 +42,30 @@ struct SmsPageFaults : TMainWindowFixture {
             n += Cell(r, 0).find("PC") != std::string::npos;
         return n;
     }
+    // The window on the device, its three messages listed, the SMS page shown.
+    void StartOnTheSmsPage(const ModemSim::TProfile& p)
+    {
+        StartSim(p, false, true);
+        ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+        ASSERT_TRUE(RunUntilOnDeviceTime(
+            [&] {
+                const VTixSMSStorage* sm = list().getStorageByName("SM");
+                return sm && sm->GetFirstRead() && !smss().isBusy() && model().rowCount() == 3;
+            },
+            60000))
+            << sim->Transcript().ToText();
+        w().PageControl1->setCurrentWidget(w().SheetSMS);
+    }
+    // The one message the program wrote shows sent, with its text.
+    void ExpectOwnRowSent(const std::string& text)
+    {
+        ASSERT_EQ(ProgramRows(), 1);
+        for (int r = 0; r < model().rowCount(); ++r)
+            if (Cell(r, 0).find("PC") != std::string::npos) {
+                EXPECT_EQ(Cell(r, 1), Cz("Odeslána"));
+                EXPECT_EQ(Cell(r, 2), text);
+            }
+    }
 };
 
 }  // namespace
@@ -52,17 +76,7 @@ TEST_F(SmsPageFaults, LostSendResultShowsTheMessageFailedAndSendWorksAgain)
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     // Reference and result come only after the handler stopped waiting.
     p.faults.push_back("+CMGS= late 45000 x1");
-    StartSim(p, false, true);
-    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
-    ASSERT_TRUE(RunUntilOnDeviceTime(
-        [&] {
-            const VTixSMSStorage* sm = list().getStorageByName("SM");
-            return sm && sm->GetFirstRead() && !smss().isBusy() && model().rowCount() == 3;
-        },
-        60000))
-        << sim->Transcript().ToText();
-    w().PageControl1->setCurrentWidget(w().SheetSMS);
-
+    ASSERT_NO_FATAL_FAILURE(StartOnTheSmsPage(p));
     w().BtnSMSNew->click();
     VTixSMSRecord* draft = w().focusedSMS();
     ASSERT_NE(draft, nullptr);
@@ -96,12 +110,7 @@ TEST_F(SmsPageFaults, LostSendResultShowsTheMessageFailedAndSendWorksAgain)
                                      30000))
         << sim->Transcript().ToText();
     RunFor(50);
-    ASSERT_EQ(ProgramRows(), 1);
-    for (int r = 0; r < model().rowCount(); ++r)
-        if (Cell(r, 0).find("PC") != std::string::npos) {
-            EXPECT_EQ(Cell(r, 1), Cz("Odeslána"));
-            EXPECT_EQ(Cell(r, 2), "Ahoj");
-        }
+    ExpectOwnRowSent("Ahoj");
 }
 
 TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
@@ -109,17 +118,7 @@ TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
     Make(false);
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.faults.push_back("+CMGS= nofinal x1");
-    StartSim(p, false, true);
-    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
-    ASSERT_TRUE(RunUntilOnDeviceTime(
-        [&] {
-            const VTixSMSStorage* sm = list().getStorageByName("SM");
-            return sm && sm->GetFirstRead() && !smss().isBusy() && model().rowCount() == 3;
-        },
-        60000))
-        << sim->Transcript().ToText();
-    w().PageControl1->setCurrentWidget(w().SheetSMS);
-
+    ASSERT_NO_FATAL_FAILURE(StartOnTheSmsPage(p));
     w().BtnSMSNew->click();
     ASSERT_NE(w().focusedSMS(), nullptr);
     w().EditSMStel->setText("+420777123456");
@@ -132,12 +131,7 @@ TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss().getMySMS() && !smss().isBusy(); }, 10000))
         << sim->Transcript().ToText();
     ASSERT_TRUE(RunForDeviceTime(60000));
-    ASSERT_EQ(ProgramRows(), 1);
-    for (int r = 0; r < model().rowCount(); ++r)
-        if (Cell(r, 0).find("PC") != std::string::npos) {
-            EXPECT_EQ(Cell(r, 1), Cz("Odeslána"));
-            EXPECT_EQ(Cell(r, 2), "Ahoj");
-        }
+    ExpectOwnRowSent("Ahoj");
     EXPECT_EQ(SentCount(), 1u);
     int sends = 0;
     for (const auto& c : sim->Transcript().Commands())

@@ -97,6 +97,15 @@ void SetCarrier(TDevice& d, bool on)
     d.Host().SetLine(Serial::MS_RLSD_ON, on);
 }
 
+// Nobody on the other end any more.
+void ForgetPeer(TCallState& c)
+{
+    c.peer.clear();
+    c.peerBox.reset();
+    c.data = false;
+    c.outgoing = false;
+}
+
 // The call ends here; `tellPeer` tells the other device, `result` is the
 // result code the program gets (none for a call that only rang); `reply`
 // is the answer of the command that ended it.
@@ -117,10 +126,7 @@ void Finish(TDevice& d, TAtCore& core, bool tellPeer, const char* result, TReply
     if (result)
         LateResult(d, core, result);
     Report(d, core, 0, reply);
-    c.peer.clear();
-    c.peerBox.reset();
-    c.data = false;
-    c.outgoing = false;
+    ForgetPeer(c);
     d.Host().Note("call ended");
 }
 
@@ -178,10 +184,7 @@ void CarrierLost(TDevice& d, TAtCore& core)
     SetCarrier(d, false);
     c.phase = TPhase::Idle;
     ++c.serial;
-    c.peer.clear();
-    c.peerBox.reset();
-    c.data = false;
-    c.outgoing = false;
+    ForgetPeer(c);
     d.Host().Note("carrier lost");
 }
 
@@ -425,10 +428,7 @@ void PowerLost(TDevice& d, TAtCore& core)
     SetCarrier(d, false);
     c.phase = TPhase::Idle;
     ++c.serial;
-    c.peer.clear();
-    c.peerBox.reset();
-    c.data = false;
-    c.outgoing = false;
+    ForgetPeer(c);
     d.Host().Note("call lost with the power");
 }
 
