@@ -131,8 +131,12 @@ void VPerifCPIN::askBadPin()
     badPinAsked = true;
     const std::string text =
         window().getLangText("Texts", "BadPin", "Byl zad\xE1n \x9Apatn\xFD PIN. Vlo\x9Eit jin\xFD?");
-    if (window().messageBox2(text, W::MB_YESNO | W::MB_ICONEXCLAMATION) == W::IDYES)
+    if (window().messageBox2(text, W::MB_YESNO | W::MB_ICONEXCLAMATION) == W::IDYES) {
+        // The options open for the PIN; their OK is the new consent, also
+        // for the same PIN (a refusal the card gave for another reason).
+        pinConfirmed = false;
         askRequest = true;
+    }
 }
 
 void VPerifCPIN::askNoCard(uint32_t now)

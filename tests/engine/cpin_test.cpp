@@ -203,6 +203,13 @@ TEST_F(Cpin, YesToBadPinOpensTheOptions)
     EXPECT_EQ(questions(BadPin), 1);
     turn();
     EXPECT_EQ(rig.window.optionsShown, 1);
+    // Their OK with the same PIN sends it once more: the user's answer.
+    cpin.confirmPIN();
+    query("SIM PIN");
+    EXPECT_EQ(turn(), "AT+CPIN=\"1111\"\r");
+    rig.reply("", "OK");
+    EXPECT_TRUE(cpin.isReady());
+    EXPECT_EQ(questions(BadPin), 1);
 }
 
 TEST_F(Cpin, UnansweredPinTimesOutToTheBadPinQuestion)
