@@ -449,9 +449,15 @@ void VPerifCalls::tick(uint32_t now)
         Utils::IsTickElapsed(lastStatusPoll, CommandWait, now) && !statusLimit.pausing(now)) {
         if (statusLimit.exhausted()) {
             // Asked MaxSends times without the phone's activity: asked again
-            // after the pause; the rows stay as they are shown.
+            // after the pause; the rows shown stay as they are. A row nobody
+            // knows of (after a start or a reset) counts as free, so dials
+            // and the data calls of files go; a RING or a report shows
+            // otherwise.
             statusPollWanted = false;
             statusLimit.giveUp(now);
+            for (VCall& r : rows)
+                if (r.state < 0)
+                    r.setState(0);
         } else {
             sendLine(now, "AT+CPAS");
         }

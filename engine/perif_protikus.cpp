@@ -232,6 +232,10 @@ void VPerifProtikus::tick(uint32_t now)
         removeStation(first);
         return;
     }
+    // A call holds the line for many seconds: the other handlers' commands
+    // go first, one after the other, until the line has been quiet a while.
+    if (!owner->idleElapsed(DialQuietMs, now))
+        return;
     ++record->dials;
     dialOpen = true;
     dialNumber = first;

@@ -29,6 +29,10 @@ public:
     // fail with noAnswerText.
     static constexpr int MaxDials = 3;
     static constexpr uint32_t RedialPauses[MaxDials - 1] = {10000, 30000};
+    // A data dial waits until nothing was sent for this long: a command
+    // another handler owes (a phonebook read after a start, the read-back
+    // of an entry) takes a second, a call many.
+    static constexpr uint32_t DialQuietMs = 1500;
     // The row text of a file whose station did not answer, in the
     // language of the moment.
     std::string noAnswerText();

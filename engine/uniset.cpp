@@ -72,7 +72,8 @@ void VUniSET::setMode(int newMode)
     if (newMode == 3 && mode != 3)
         lastFrameTick = lastReceiveTick;
     carrierSeen = false;
-    recogniser = 0;
+    // A data call's first byte starts a line: a result code may stand there.
+    recogniser = newMode == 3 ? 2 : 0;
     window->flushTerminalLine();
     mode = newMode;
 }

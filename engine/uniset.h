@@ -37,6 +37,11 @@ public:
     static constexpr uint32_t BufferReserve = 512;
     // A partial data frame that gets no byte for this long is dropped.
     static constexpr uint32_t FrameIdleGap = 2000;
+    // In a data call a numeric result code ("3", "6") counts only at the
+    // start of a line or after the line was quiet this long: the device
+    // reports a lost carrier after silence, and digits inside a report or
+    // the other station's bytes ("+CMTI: \"SM\",26") end no call.
+    static constexpr uint32_t ResultCodeQuietMs = 700;
     // Once the device is ready and nothing was received or sent for this
     // long, the handlers are polled every QuietPassMs instead of on every
     // tick (a request of the user's brings the next pass at once, see
@@ -192,6 +197,8 @@ private:
     // NO CARRIER (a port without modem lines never shows one). True when
     // the call ended.
     bool carrierLost(uint32_t now);
+    // The port's carrier line, seen up in this call, is up still.
+    bool carrierStillUp();
     bool receivedCommandByte(uint32_t now, uint8_t byte);
     bool receivedDataByte(uint32_t now, uint8_t byte);
     TCallEnd stepRecogniser(uint32_t now, uint8_t byte);
@@ -221,6 +228,8 @@ private:
     int mode = 0;
     bool escapePending = false;
     int recogniser = 0;
+    // The last byte of a data call, whatever it was.
+    uint32_t lastDataByteTick = 0;
     // A line too long to keep is being skipped up to its line end.
     bool discardingLine = false;
     // An end-of-call text seen inside a frame that is still being collected.

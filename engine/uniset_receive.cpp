@@ -178,13 +178,15 @@ VUniSET::TCallEnd VUniSET::stepRecogniser(uint32_t now, uint8_t b)
     }
     recogniser = next;
 
+    const bool quiet = Utils::IsTickElapsed(lastDataByteTick, ResultCodeQuietMs, now);
+    lastDataByteTick = now;
     if (recogniser == 0) {
         switch (b) {
         case 'O': recogniser = 3; break;
         case 'N': recogniser = 6; break;
-        case '0': recogniser = 4; break;
-        case '3': recogniser = 15; break;
-        case '6': recogniser = 24; break;
+        case '0': recogniser = quiet ? 4 : 0; break;
+        case '3': recogniser = quiet ? 15 : 0; break;
+        case '6': recogniser = quiet ? 24 : 0; break;
         case '\r': recogniser = 1; break;
         case '+':
             if (Utils::IsTickElapsed(lastReceiveTick, 700, now))
@@ -236,6 +238,12 @@ bool VUniSET::carrierLost(uint32_t now)
     return endCall(now, ceNoCarrier);
 }
 
+bool VUniSET::carrierStillUp()
+{
+    TVTSComm32* serial = serialPort();
+    return carrierSeen && serial && serial->GetRLSD();
+}
+
 bool VUniSET::dropPartialFrame(uint32_t now)
 {
     rxBuffer.clear();
@@ -256,7 +264,13 @@ bool VUniSET::receivedDataByte(uint32_t now, uint8_t byte)
         }
     }
 
-    const TCallEnd end = stepRecogniser(now, byte);
+    TCallEnd end = stepRecogniser(now, byte);
+    // While the port still shows the carrier, a call-end text is data
+    // (a report the device sent inband, "26\r\n" of a +CMTI, or bytes of
+    // the other station): leaving the call would send commands into it.
+    // The carrier's fall ends the call all the same.
+    if ((end == ceNoCarrier || end == ceNoDialtone) && carrierStillUp())
+        end = ceNone;
     if (end != ceNone) {
         if (rxBuffer.isEmpty())
             return endCall(now, end);

@@ -15,8 +15,10 @@
 #include "calls/list_view_file.h"
 #include "engine/perif_calls.h"
 #include "engine/perif_csq.h"
+#include "engine/perif_phonebook.h"
 #include "engine/perif_protikus.h"
 #include "engine/perif_sending_file.h"
+#include "phonebook/phonebook.h"
 #include "platform/tick.h"
 #include "tests/engine/data_calls.h"
 #include "tests/engine/engine_on_sim.h"
@@ -184,5 +186,179 @@ TEST(FileCalls, AnotherHandlersWaitDoesNotKeepTheFileFromTheCall)
     for (const auto& e : entries)
         dials += e.direction == ModemSim::TDirection::Command && e.data.rfind("ATD", 0) == 0;
     EXPECT_EQ(dials, 1) << Both(*caller, *callee);
+    Platform::SetTickOffset(0);
+}
+
+// Text in the middle of a data call is data: digits inside a report the
+// device sends inband, and, while the port shows the carrier, a call-end
+// text among the other station's bytes. The call goes on and carries its
+// file, and nothing but frames and the escape goes into it.
+TEST(FileCalls, CallEndTextsInsideTheCallAreData)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool carrierLine;  // the port shows DCD
+    } cases[] = {
+        {"a message report ending in 6", "\r\n+CMTI: \"SM\",26\r\n", false},
+        {"a report ending in 3", "\r\n+CMTI: \"SM\",3\r\n", false},
+        {"a message report, carrier shown", "\r\n+CMTI: \"SM\",26\r\n", true},
+        {"NO CARRIER, carrier shown", "\r\nNO CARRIER\r\n", true},
+        {"NO DIALTONE, carrier shown", "\r\nNO DIALTONE\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::SetTickOffset(0);
+        TestSupport::TempDir dir("file-call-text");
+        std::filesystem::create_directory(dir.File("in"));
+        auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
+        if (c.carrierLine)
+            caller->UseTestPort();
+        auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
+        ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+        ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+        ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+        VUniSET& engine = caller->Engine();
+        VPerifCalls& called = callee->Engine().getHandlers().calls();
+        ModemSim::TTranscript& t = caller->Sim().Transcript();
+        const size_t from = t.Size();
+        auto answering = [&] {
+            for (int i = 0; i < VPerifCalls::RowCount; ++i)
+                if (called.row(i).state == 6)
+                    called.setAnswerPending(true);
+        };
+
+        const std::string path = dir.File("a.bin");
+        ASSERT_TRUE(TestSupport::WriteFile(path, std::string(200, 'a')));
+        engine.addSendFile(path, kCallee);
+        engine.walkSendList(true);
+        VListItemFile* row = engine.getSendList().getItem(0);
+        // Some blocks in, the text arrives between two frames.
+        ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
+            answering();
+            return row->getState() == 2;
+        }, 30000)) << Both(*caller, *callee);
+        const int64_t at = caller->Sim().NowMs() + 3000;
+        ASSERT_TRUE(RunBoth(*caller, *callee, [&] { return caller->Sim().NowMs() >= at; }, 10000));
+        ASSERT_EQ(row->getState(), 2) << Both(*caller, *callee);
+        caller->Sim().InjectBytes(c.bytes);
+        ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
+            answering();
+            return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
+        }, 90000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+
+        auto entries = t.Entries();
+        entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
+        TDataCalls dataCalls;
+        dataCalls.Feed(entries);
+        dataCalls.Finish();
+        EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
+        EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
+        bool online = false;
+        for (const auto& e : entries) {
+            if (e.direction == ModemSim::TDirection::Sent && e.data.find("CONNECT") != std::string::npos)
+                online = true;
+            if (e.direction == ModemSim::TDirection::Event &&
+                (e.data == "escape to command mode" || e.data == "call ended"))
+                online = false;
+            if (online && e.direction == ModemSim::TDirection::Received && !e.data.empty())
+                EXPECT_TRUE((uint8_t(e.data[0]) & 0xF0) == 0x80 || e.data == "+++")
+                    << "into the call at " << e.ms << " ms: " << ModemSim::TTranscript::Escape(e.data);
+        }
+    }
+    Platform::SetTickOffset(0);
+}
+
+// A device that never answers the phone's activity leaves the call rows
+// unknown after the start; once the poll is given up they count as free,
+// and a file's data call goes.
+TEST(FileCalls, AnActivityPollNeverAnsweredDoesNotKeepTheFileBack)
+{
+    Platform::SetTickOffset(0);
+    TestSupport::TempDir dir("file-call-cpas");
+    std::filesystem::create_directory(dir.File("in"));
+    TProfile mine = Numbered("tc35", kCaller);
+    mine.faults = {"+CPAS noanswer"};
+    auto caller = Station(mine, dir.File("in"));
+    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
+    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+    VUniSET& engine = caller->Engine();
+    VPerifCalls& called = callee->Engine().getHandlers().calls();
+    ModemSim::TTranscript& t = caller->Sim().Transcript();
+    const size_t from = t.Size();
+
+    const std::string path = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(100, 'a')));
+    engine.addSendFile(path, kCallee);
+    engine.walkSendList(true);
+    VListItemFile* row = engine.getSendList().getItem(0);
+    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
+        for (int i = 0; i < VPerifCalls::RowCount; ++i)
+            if (called.row(i).state == 6)
+                called.setAnswerPending(true);
+        return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
+    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+    auto entries = t.Entries();
+    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
+    TDataCalls dataCalls;
+    dataCalls.Feed(entries);
+    dataCalls.Finish();
+    EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
+    EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
+    Platform::SetTickOffset(0);
+}
+
+// A file queued while an entry is being written: the entry's read-back
+// (one short command) goes before the data call, not after its seconds.
+TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
+{
+    Platform::SetTickOffset(0);
+    TestSupport::TempDir dir("file-call-readback");
+    std::filesystem::create_directory(dir.File("in"));
+    auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
+    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
+    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+    VUniSET& engine = caller->Engine();
+    VPerifPhonebook& pb = engine.getHandlers().phonebook();
+    VPerifCalls& called = callee->Engine().getHandlers().calls();
+    ModemSim::TTranscript& t = caller->Sim().Transcript();
+    ASSERT_TRUE(caller->RunUntil([&] { return pb.isReady() && !pb.isBusy(); }, 60000)) << t.ToText();
+    const size_t from = t.Size();
+
+    VTixPhoneBookRecord* entry = pb.getPhonebook().storageAt(0)->findRecord(2, false);
+    ASSERT_NE(entry, nullptr);
+    entry->setEditedText("Petr Novy");
+    entry->markPending(false);
+    // The file is queued while the write is on its way.
+    ASSERT_TRUE(caller->RunUntil([&] { return pb.isBusy(); }, 10000)) << t.ToText();
+    const std::string path = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(50, 'a')));
+    engine.addSendFile(path, kCallee);
+    engine.walkSendList(true);
+    VListItemFile* row = engine.getSendList().getItem(0);
+    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
+        for (int i = 0; i < VPerifCalls::RowCount; ++i)
+            if (called.row(i).state == 6)
+                called.setAnswerPending(true);
+        return row->getState() == 3 && RowsFree(*caller) && pb.isReady();
+    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+    const auto entries = t.Entries();
+    auto first = [&](const std::string& prefix) {
+        for (size_t i = from; i < entries.size(); ++i)
+            if (entries[i].direction == ModemSim::TDirection::Command && entries[i].data.rfind(prefix, 0) == 0)
+                return int(i);
+        return -1;
+    };
+    const int write = first("AT+CPBW=2,");
+    const int readBack = first("AT+CPBR=2");
+    const int dial = first("ATD+420601000002");
+    ASSERT_GE(write, 0) << t.ToText();
+    ASSERT_GE(readBack, 0) << t.ToText();
+    ASSERT_GE(dial, 0) << t.ToText();
+    EXPECT_LT(readBack, dial) << t.ToText();
     Platform::SetTickOffset(0);
 }

@@ -129,8 +129,9 @@ TEST(Protikus, CallerDialsTheStationExchangesAndEndsTheCall)
     rig.engine.walkSendList(true);
     ASSERT_EQ(protikus.getStations(), std::vector<std::string>{"+420601000002"});
     EXPECT_FALSE(protikus.isSettled());
-    // Not while the call handler waits.
-    EXPECT_EQ(rig.runSent(400), "");
+    // Not while the call handler waits, nor before the line was quiet a
+    // while (another handler's command would go first).
+    EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs - 20), "");
     EXPECT_EQ(rig.runSent(200), "ATD+420601000002\r");
     EXPECT_TRUE(calls.isMarkNextConnect());
     rig.line("ATD+420601000002\r\r\n");
@@ -275,6 +276,7 @@ TEST(Protikus, StationsAreDialledOnlyWhenTheDeviceIsFreeForIt)
     protikus.tick(rig.now);
     EXPECT_EQ(rig.sent(), "");
     EXPECT_EQ(protikus.getStations(), std::vector<std::string>{"555"});
+    rig.advance(VPerifProtikus::DialQuietMs + 1);
     protikus.tick(rig.now);
     EXPECT_EQ(rig.sent(), "ATD555\r");
 
@@ -318,7 +320,7 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     rig.engine.addSendFile(file, "111");
     rig.engine.addSendFile(file, "222");
     rig.engine.walkSendList(true);
-    rig.advance(600);
+    rig.advance(VPerifProtikus::DialQuietMs + 1);
     EXPECT_EQ(rig.runSent(10), "ATD111\r");
     rig.line("ATD111\r\r\nCONNECT 9600\r\n");
     EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), GM22Identity);
@@ -332,7 +334,7 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     rig.line("\r\nOK\r\n");
     EXPECT_EQ(rig.runSent(10), "ATH\r");
     rig.reply("ATH");
-    EXPECT_EQ(rig.runSent(600), "ATD222\r");
+    EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs + 100), "ATD222\r");
 }
 
 // The user calls the station by voice while a file waits for it: the

@@ -259,6 +259,33 @@ TEST_F(Receive, DataCallTextEnds)
                                                  "NO DIALTONE\r\n"}));
 }
 
+// A numeric code ends the call at the start of the call or of a line, or
+// after the line was quiet; digits inside a report end nothing.
+TEST_F(Receive, NumericCodesOnlyWhereAResultCodeCanStand)
+{
+    const struct {
+        const char* bytes;
+        uint32_t gapMs;  // before the last three bytes
+        bool ends;
+    } cases[] = {
+        {"+CMTI: \"SM\",26\r\n", 0, false},
+        {"+CMTI: \"SM\",23\r\n", 0, false},
+        {"+CMTI: \"SM\",2\r\n6\r\n", 0, true},  // a line of its own
+        {"xyz6\r\n", 0, false},
+        {"xyz6\r\n", 701, true},
+        {"xyz3\r\n", 700, false},
+        {"xyz3\r\n", 2000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        engine.setMode(3);
+        const std::string all = c.bytes;
+        feed(all.substr(0, all.size() - 3), 20000);
+        feed(all.substr(all.size() - 3), 20000 + c.gapMs);
+        EXPECT_EQ(engine.getMode(), c.ends ? 0 : 3);
+    }
+}
+
 TEST_F(Receive, OkEndsTheCallOnlyAfterOurEscape)
 {
     engine.setMode(3);

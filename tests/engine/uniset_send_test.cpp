@@ -220,8 +220,11 @@ TEST_F(Send, ModeChangesFlushTheTerminalAndResetTheRecogniser)
     EXPECT_NE(engine.getRecogniser(), 0);
     const int flushes = window.flushCount;
     engine.setMode(3);
-    EXPECT_EQ(engine.getRecogniser(), 0);
+    // A new call starts at a line's start; the command mode has no state.
+    EXPECT_EQ(engine.getRecogniser(), 2);
     EXPECT_EQ(window.flushCount, flushes + 1);
+    engine.setMode(0);
+    EXPECT_EQ(engine.getRecogniser(), 0);
 }
 
 TEST_F(Send, RestartAndResetReturnToCommandMode)
