@@ -44,6 +44,7 @@
 #include "engine/perif_sending_file.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
+#include "engine/unanswered_limit.h"
 #include "phonebook/phonebook.h"
 #include "phonebook/phonebook_record.h"
 #include "phonebook/phonebook_storage.h"
@@ -75,8 +76,11 @@ const char* const kPin = "2468";
 constexpr int64_t kMinuteMs = 60000;
 // Start-up on the faulty device, before the user begins.
 constexpr int64_t kStartUpMs = 240000;
-// After the drain, how long the end may wait for answers on their way.
-constexpr int64_t kSettleMs = 10000;
+// After the drain, how long the end may wait for every handler to be ready
+// again: a command given up for not being answered waits out its pause of
+// a minute (a late answer does not end it), then goes again with what
+// waited behind it.
+constexpr int64_t kSettleMs = TUnansweredLimit::PauseMs + 30000;
 
 // ---- The device and its faults --------------------------------------
 
@@ -223,12 +227,14 @@ private:
         bool reset = false;
     };
     std::vector<TWindow> windows_;
+    size_t spansSeen_ = 0;
     // Whether a stretch from `fromMs` to now touches a lasting fault.
     bool InLasting(int64_t fromMs) const;
     int minute_ = -1;
     int step_ = 0;
     int64_t nextCmtiMs_ = 0, ringAtMs_ = 0;
     int ringsLeft_ = 3;
+    bool draining_ = false;
     std::vector<std::string> filesOffered_;
     std::ofstream dump_;
 };
@@ -321,8 +327,15 @@ void TSoak::Loop(int64_t untilMs, bool acting)
             if (window_->uniset)
                 TestSupport::PassPhonebookPause(window_->uniset->getHandlers());
             Sample();
-            if (acting)
+            if (acting) {
                 ScriptedUser(Now());
+                // The options shown for a PIN: the user confirms the one
+                // they know.
+                if (FormOptions && FormOptions->isVisible()) {
+                    ++report_.optionsConfirmed;
+                    FormOptions->BtnOK->click();
+                }
+            }
             Inject(Now());
             if (options_.deviceTime)
                 skipper_.Skip({sim_.get(), station_->sim.get()});
@@ -372,6 +385,10 @@ int TSoak::Answer(const std::string& text)
         ++report_.pinQuestions;
         return int(MsgBox::IDYES);
     }
+    if (text == window_->getLangText("Texts", "BadPin", "BadPin")) {
+        ++report_.badPinQuestions;
+        return int(MsgBox::IDYES);
+    }
     // The options' OK without an SMS centre: read it from the card, and the
     // options close.
     if (text.rfind(window_->getLangText("Texts", "ConfirmSCA", "ConfirmSCA"), 0) == 0)
@@ -387,8 +404,14 @@ void TSoak::Sample()
     VPerifModem& m = window_->uniset->getHandlers();
     const int64_t now = Now();
     const auto spans = lasting_.Spans();
-    for (size_t i = windows_.size(); i < spans.size(); ++i)
+    for (size_t i = spansSeen_; i < spans.size(); ++i)
         windows_.push_back({userStartMs_ + spans[i].fromMs, userStartMs_ + spans[i].toMs, -1, spans[i].reset});
+    spansSeen_ = spans.size();
+    // A command never answered for good holds the line each time it goes
+    // (an announced message read, a poll after its pause): a lasting fault
+    // anew until all is ready again.
+    for (const int64_t at : commands_.TakeNeverAnswered())
+        windows_.push_back({at, at, -1, false});
     bool allReady = true;
     for (size_t i = 0; i < ready_.size(); ++i) {
         TReadyWatch& w = ready_[i];
@@ -458,6 +481,10 @@ void TSoak::ScriptedUser(int64_t now)
 // a number, at times drawn from the seed.
 void TSoak::Inject(int64_t now)
 {
+    // The drain shows whether all comes back once the device stops
+    // announcing messages and calls (a fault for good stays).
+    if (draining_)
+        return;
     if (userStartMs_ > 0)
         lasting_.Fire(now - userStartMs_, *sim_);
     if (nextCmtiMs_ == 0) {
@@ -669,6 +696,7 @@ TSoakReport TSoak::Run()
         userStartMs_ = Now();
         Say("ready after " + std::to_string(userStartMs_ / 1000) + " s of device time");
         Loop(userStartMs_ + options_.actingMs, true);
+        draining_ = true;
         Loop(Now() + options_.drainMs, false);
         // The end is a moment when no answer is on its way: a poll caught
         // mid-answer (seconds late, by the fault mix) is not a handler out of

@@ -77,6 +77,10 @@ struct TSoakReport {
     int faultsFired = 0;
     int messageBoxes = 0;
     int resetQuestions = 0, pinQuestions = 0;  // answered Yes
+    // A refused PIN (a refusal the device drew by chance) asks whether to
+    // enter another: Yes, and the options that open are confirmed with
+    // the PIN the user knows.
+    int badPinQuestions = 0, optionsConfirmed = 0;
     std::vector<std::string> otherBoxes;       // the texts of the others, answered No
     long rssStartKb = 0, rssEndKb = 0;
     int64_t settleMs = 0;  // after the drain, until every handler was ready (bounded)

@@ -27,8 +27,12 @@ void TCommandLog::Take(ModemSim::TTranscript& transcript, int& faults, std::ofst
     for (const auto& e : entries) {
         // "fault <switch>: <command>" when one fired, not when one was set.
         if (e.direction == ModemSim::TDirection::Event && e.data.rfind("fault ", 0) == 0 &&
-            e.data.rfind("fault switch", 0) != 0)
+            e.data.rfind("fault switch", 0) != 0) {
             ++faults;
+            // Only the lasting faults leave a command without any answer.
+            if (e.data.find(" noanswer: ") != std::string::npos)
+                neverAnswered_.push_back(e.ms);
+        }
         if (e.direction != ModemSim::TDirection::Command)
             continue;
         ++count_;

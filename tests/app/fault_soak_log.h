@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/data_calls.h"
@@ -28,6 +29,9 @@ public:
     void Finish() { dataCalls_.Finish(); }
 
     size_t Count() const { return count_; }
+    // Device times at which a command went unanswered by a fault for good
+    // since the last call: each is a lasting fault anew.
+    std::vector<int64_t> TakeNeverAnswered() { return std::exchange(neverAnswered_, {}); }
     const TDataCalls& DataCalls() const { return dataCalls_; }
 
 private:
@@ -36,6 +40,7 @@ private:
     ModemSim::TTranscript commands_;
     TDataCalls dataCalls_;
     size_t count_ = 0;
+    std::vector<int64_t> neverAnswered_;
 };
 
 }  // namespace Soak

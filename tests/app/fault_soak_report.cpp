@@ -25,7 +25,8 @@ std::string TSoakReport::ToText() const
         out << "  did not start: " << startError << "\n";
     out << "  commands sent: " << commands << ", fault switches fired: " << faultsFired
         << ", message boxes: " << messageBoxes << " (Yes to " << resetQuestions << " reset and " << pinQuestions
-        << " PIN questions)\n";
+        << " PIN questions, " << badPinQuestions
+        << " wrong-PIN questions; options confirmed " << optionsConfirmed << " times)\n";
     for (const auto& box : otherBoxes)
         out << "    answered No: " << box << "\n";
     out << "  lasting faults: " << lastingFaults << "\n";
