@@ -698,11 +698,15 @@ TSoakReport TSoak::Run()
         Loop(userStartMs_ + options_.actingMs, true);
         draining_ = true;
         Loop(Now() + options_.drainMs, false);
-        // The end is a moment when no answer is on its way: a poll caught
-        // mid-answer (seconds late, by the fault mix) is not a handler out of
-        // ready. Bounded: a handler that stays out shows as such.
+        // The end is a moment when no answer is on its way and no action
+        // under way: a poll caught mid-answer (seconds late, by the fault
+        // mix) is not a handler out of ready, a file caught mid-transfer not
+        // one hanging. Bounded: what stays out shows as such.
         const int64_t drained = Now();
-        while (!AllReady() && Now() - drained < kSettleMs)
+        auto open = [&] {
+            return std::any_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->end == TEnd::Open; });
+        };
+        while ((!AllReady() || open()) && Now() - drained < kSettleMs)
             Loop(Now() + 100, false);
         report_.settleMs = Now() - drained;
         report_.rssEndKb = ResidentKb();

@@ -83,7 +83,7 @@ struct TSoakReport {
     int badPinQuestions = 0, optionsConfirmed = 0;
     std::vector<std::string> otherBoxes;       // the texts of the others, answered No
     long rssStartKb = 0, rssEndKb = 0;
-    int64_t settleMs = 0;  // after the drain, until every handler was ready (bounded)
+    int64_t settleMs = 0;  // after the drain, until every handler was ready and every action ended (bounded)
 
     int Hanging() const;
     std::string ToText() const;

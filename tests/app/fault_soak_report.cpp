@@ -49,7 +49,7 @@ std::string TSoakReport::ToText() const
         for (const auto& note : a.notes)
             out << "      " << note << "\n";
     }
-    out << "  every handler ready " << settleMs / 1000.0 << " s after the drain\n";
+    out << "  every handler ready and every action ended " << settleMs / 1000.0 << " s after the drain\n";
     out << "  RSS: " << rssStartKb << " KiB at the start, " << rssEndKb << " KiB at the end ("
         << (rssEndKb - rssStartKb) << " KiB)\n";
     return out.str();
