@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -61,6 +63,72 @@ void Boot(TEngineOnSim& rig)
                              60000))
         << rig.Engine().getMissing() << "\n" << rig.Sim().Transcript().ToText();
 }
+
+// Two linked stations on device time, the caller's files for the callee,
+// whose user answers every call.
+struct TStationPair {
+    TestSupport::TempDir dir;
+    std::unique_ptr<TEngineOnSim> caller, callee;
+
+    explicit TStationPair(const char* tag, TProfile mine = Numbered("tc35", kCaller), bool carrierLine = false)
+        : dir(tag)
+    {
+        Platform::SetTickOffset(0);
+        std::filesystem::create_directory(dir.File("in"));
+        caller = Station(std::move(mine), dir.File("in"));
+        if (carrierLine)
+            caller->UseTestPort();
+        callee = Station(Numbered("m20", kCallee), dir.File("in"));
+        ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
+    }
+    ~TStationPair() { Platform::SetTickOffset(0); }
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(Boot(*caller));
+        ASSERT_NO_FATAL_FAILURE(Boot(*callee));
+    }
+    VUniSET& Engine() { return caller->Engine(); }
+    ModemSim::TTranscript& Transcript() { return caller->Sim().Transcript(); }
+    void AnswerCalls()
+    {
+        VPerifCalls& called = callee->Engine().getHandlers().calls();
+        for (int i = 0; i < VPerifCalls::RowCount; ++i)
+            if (called.row(i).state == 6)
+                called.setAnswerPending(true);
+    }
+    bool Run(const std::function<bool()>& until, int timeoutMs)
+    {
+        return RunBoth(*caller, *callee, [&] {
+            AnswerCalls();
+            return until();
+        }, timeoutMs);
+    }
+    // A file of `bytes` queued for the callee and Send pressed: its row.
+    VListItemFile* Queue(const std::string& bytes)
+    {
+        const std::string path = dir.File("a.bin");
+        if (!TestSupport::WriteFile(path, bytes))
+            return nullptr;
+        Engine().addSendFile(path, kCallee);
+        Engine().walkSendList(true);
+        return Engine().getSendList().getItem(0);
+    }
+    bool Sent(VListItemFile* row, int timeoutMs)
+    {
+        return Run([&] { return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee); }, timeoutMs);
+    }
+    // The data calls of the caller's transcript from entry `from` on.
+    TDataCalls CallsSince(size_t from)
+    {
+        auto entries = Transcript().Entries();
+        entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
+        TDataCalls calls;
+        calls.Feed(entries);
+        calls.Finish();
+        return calls;
+    }
+    std::string Both() { return EngineTest::Both(*caller, *callee); }
+};
 
 }  // namespace
 
@@ -143,50 +211,29 @@ TEST(FileCalls, NoDataCallWithoutAFileOverTenMinutesOfTheSoaksFileMix)
 // carries the file, and no second call is needed.
 TEST(FileCalls, AnotherHandlersWaitDoesNotKeepTheFileFromTheCall)
 {
-    Platform::SetTickOffset(0);
-    TestSupport::TempDir dir("file-call-wait");
-    std::filesystem::create_directory(dir.File("in"));
-    auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
-    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
-    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
-    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
-    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
-    VUniSET& engine = caller->Engine();
-    VPerifModem& m = engine.getHandlers();
-    VPerifCalls& called = callee->Engine().getHandlers().calls();
-    ModemSim::TTranscript& t = caller->Sim().Transcript();
+    TStationPair pair("file-call-wait");
+    ASSERT_NO_FATAL_FAILURE(pair.Start());
+    VPerifModem& m = pair.Engine().getHandlers();
+    ModemSim::TTranscript& t = pair.Transcript();
     const size_t from = t.Size();
 
-    caller->Sim().AddFault("+CSQ noanswer x1");
+    pair.caller->Sim().AddFault("+CSQ noanswer x1");
     m.csq().requestRead();
-    ASSERT_TRUE(RunBoth(*caller, *callee, [&] { return t.WaitForCommand("AT+CSQ", 0, from) >= 0; }, 10000))
-        << t.ToText();
+    ASSERT_TRUE(pair.Run([&] { return t.WaitForCommand("AT+CSQ", 0, from) >= 0; }, 10000)) << t.ToText();
     ASSERT_TRUE(m.csq().isBusy());
     ASSERT_TRUE(m.calls().dial(Platform::GetTickCount(), false, kCallee));
-    const std::string path = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(300, 'a')));
-    engine.addSendFile(path, kCallee);
-    engine.walkSendList(true);
-    VListItemFile* row = engine.getSendList().getItem(0);
-    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
-        for (int i = 0; i < VPerifCalls::RowCount; ++i)
-            if (called.row(i).state == 6)
-                called.setAnswerPending(true);
-        return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
-    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+    VListItemFile* row = pair.Queue(std::string(300, 'a'));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(pair.Sent(row, 60000)) << "file " << row->getState() << "\n" << pair.Both();
 
-    auto entries = t.Entries();
-    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
-    TDataCalls dataCalls;
-    dataCalls.Feed(entries);
-    dataCalls.Finish();
-    EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
-    EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
+    const TDataCalls dataCalls = pair.CallsSince(from);
+    EXPECT_EQ(dataCalls.Calls(), 1) << pair.Both();
+    EXPECT_EQ(dataCalls.Empty(), 0) << pair.Both();
     int dials = 0;
-    for (const auto& e : entries)
-        dials += e.direction == ModemSim::TDirection::Command && e.data.rfind("ATD", 0) == 0;
-    EXPECT_EQ(dials, 1) << Both(*caller, *callee);
-    Platform::SetTickOffset(0);
+    const auto entries = t.Entries();
+    for (size_t i = from; i < entries.size(); ++i)
+        dials += entries[i].direction == ModemSim::TDirection::Command && entries[i].data.rfind("ATD", 0) == 0;
+    EXPECT_EQ(dials, 1) << pair.Both();
 }
 
 // Text in the middle of a data call is data: digits inside a report the
@@ -208,54 +255,27 @@ TEST(FileCalls, CallEndTextsInsideTheCallAreData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Platform::SetTickOffset(0);
-        TestSupport::TempDir dir("file-call-text");
-        std::filesystem::create_directory(dir.File("in"));
-        auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
-        if (c.carrierLine)
-            caller->UseTestPort();
-        auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
-        ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
-        ASSERT_NO_FATAL_FAILURE(Boot(*caller));
-        ASSERT_NO_FATAL_FAILURE(Boot(*callee));
-        VUniSET& engine = caller->Engine();
-        VPerifCalls& called = callee->Engine().getHandlers().calls();
-        ModemSim::TTranscript& t = caller->Sim().Transcript();
+        TStationPair pair("file-call-text", Numbered("tc35", kCaller), c.carrierLine);
+        ASSERT_NO_FATAL_FAILURE(pair.Start());
+        ModemSim::TTranscript& t = pair.Transcript();
         const size_t from = t.Size();
-        auto answering = [&] {
-            for (int i = 0; i < VPerifCalls::RowCount; ++i)
-                if (called.row(i).state == 6)
-                    called.setAnswerPending(true);
-        };
-
-        const std::string path = dir.File("a.bin");
-        ASSERT_TRUE(TestSupport::WriteFile(path, std::string(200, 'a')));
-        engine.addSendFile(path, kCallee);
-        engine.walkSendList(true);
-        VListItemFile* row = engine.getSendList().getItem(0);
+        VListItemFile* row = pair.Queue(std::string(200, 'a'));
+        ASSERT_NE(row, nullptr);
         // Some blocks in, the text arrives between two frames.
-        ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
-            answering();
-            return row->getState() == 2;
-        }, 30000)) << Both(*caller, *callee);
-        const int64_t at = caller->Sim().NowMs() + 3000;
-        ASSERT_TRUE(RunBoth(*caller, *callee, [&] { return caller->Sim().NowMs() >= at; }, 10000));
-        ASSERT_EQ(row->getState(), 2) << Both(*caller, *callee);
-        caller->Sim().InjectBytes(c.bytes);
-        ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
-            answering();
-            return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
-        }, 90000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+        ASSERT_TRUE(pair.Run([&] { return row->getState() == 2; }, 30000)) << pair.Both();
+        const int64_t at = pair.caller->Sim().NowMs() + 3000;
+        ASSERT_TRUE(pair.Run([&] { return pair.caller->Sim().NowMs() >= at; }, 10000));
+        ASSERT_EQ(row->getState(), 2) << pair.Both();
+        pair.caller->Sim().InjectBytes(c.bytes);
+        ASSERT_TRUE(pair.Sent(row, 90000)) << "file " << row->getState() << "\n" << pair.Both();
 
-        auto entries = t.Entries();
-        entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
-        TDataCalls dataCalls;
-        dataCalls.Feed(entries);
-        dataCalls.Finish();
-        EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
-        EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
+        const TDataCalls dataCalls = pair.CallsSince(from);
+        EXPECT_EQ(dataCalls.Calls(), 1) << pair.Both();
+        EXPECT_EQ(dataCalls.Empty(), 0) << pair.Both();
         bool online = false;
-        for (const auto& e : entries) {
+        const auto entries = t.Entries();
+        for (size_t i = from; i < entries.size(); ++i) {
+            const auto& e = entries[i];
             if (e.direction == ModemSim::TDirection::Sent && e.data.find("CONNECT") != std::string::npos)
                 online = true;
             if (e.direction == ModemSim::TDirection::Event &&
@@ -266,7 +286,6 @@ TEST(FileCalls, CallEndTextsInsideTheCallAreData)
                     << "into the call at " << e.ms << " ms: " << ModemSim::TTranscript::Escape(e.data);
         }
     }
-    Platform::SetTickOffset(0);
 }
 
 // A device that never answers the phone's activity leaves the call rows
@@ -274,59 +293,28 @@ TEST(FileCalls, CallEndTextsInsideTheCallAreData)
 // and a file's data call goes.
 TEST(FileCalls, AnActivityPollNeverAnsweredDoesNotKeepTheFileBack)
 {
-    Platform::SetTickOffset(0);
-    TestSupport::TempDir dir("file-call-cpas");
-    std::filesystem::create_directory(dir.File("in"));
     TProfile mine = Numbered("tc35", kCaller);
     mine.faults = {"+CPAS noanswer"};
-    auto caller = Station(mine, dir.File("in"));
-    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
-    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
-    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
-    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
-    VUniSET& engine = caller->Engine();
-    VPerifCalls& called = callee->Engine().getHandlers().calls();
-    ModemSim::TTranscript& t = caller->Sim().Transcript();
-    const size_t from = t.Size();
-
-    const std::string path = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(100, 'a')));
-    engine.addSendFile(path, kCallee);
-    engine.walkSendList(true);
-    VListItemFile* row = engine.getSendList().getItem(0);
-    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
-        for (int i = 0; i < VPerifCalls::RowCount; ++i)
-            if (called.row(i).state == 6)
-                called.setAnswerPending(true);
-        return row->getState() == 3 && RowsFree(*caller) && RowsFree(*callee);
-    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
-    auto entries = t.Entries();
-    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(from));
-    TDataCalls dataCalls;
-    dataCalls.Feed(entries);
-    dataCalls.Finish();
-    EXPECT_EQ(dataCalls.Calls(), 1) << Both(*caller, *callee);
-    EXPECT_EQ(dataCalls.Empty(), 0) << Both(*caller, *callee);
-    Platform::SetTickOffset(0);
+    TStationPair pair("file-call-cpas", mine);
+    ASSERT_NO_FATAL_FAILURE(pair.Start());
+    const size_t from = pair.Transcript().Size();
+    VListItemFile* row = pair.Queue(std::string(100, 'a'));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(pair.Sent(row, 60000)) << "file " << row->getState() << "\n" << pair.Both();
+    const TDataCalls dataCalls = pair.CallsSince(from);
+    EXPECT_EQ(dataCalls.Calls(), 1) << pair.Both();
+    EXPECT_EQ(dataCalls.Empty(), 0) << pair.Both();
 }
 
 // A file queued while an entry is being written: the entry's read-back
 // (one short command) goes before the data call, not after its seconds.
 TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
 {
-    Platform::SetTickOffset(0);
-    TestSupport::TempDir dir("file-call-readback");
-    std::filesystem::create_directory(dir.File("in"));
-    auto caller = Station(Numbered("tc35", kCaller), dir.File("in"));
-    auto callee = Station(Numbered("m20", kCallee), dir.File("in"));
-    ModemSim::TModemSim::Link(caller->Sim(), callee->Sim());
-    ASSERT_NO_FATAL_FAILURE(Boot(*caller));
-    ASSERT_NO_FATAL_FAILURE(Boot(*callee));
-    VUniSET& engine = caller->Engine();
-    VPerifPhonebook& pb = engine.getHandlers().phonebook();
-    VPerifCalls& called = callee->Engine().getHandlers().calls();
-    ModemSim::TTranscript& t = caller->Sim().Transcript();
-    ASSERT_TRUE(caller->RunUntil([&] { return pb.isReady() && !pb.isBusy(); }, 60000)) << t.ToText();
+    TStationPair pair("file-call-readback");
+    ASSERT_NO_FATAL_FAILURE(pair.Start());
+    VPerifPhonebook& pb = pair.Engine().getHandlers().phonebook();
+    ModemSim::TTranscript& t = pair.Transcript();
+    ASSERT_TRUE(pair.caller->RunUntil([&] { return pb.isReady() && !pb.isBusy(); }, 60000)) << t.ToText();
     const size_t from = t.Size();
 
     VTixPhoneBookRecord* entry = pb.getPhonebook().storageAt(0)->findRecord(2, false);
@@ -334,18 +322,11 @@ TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
     entry->setEditedText("Petr Novy");
     entry->markPending(false);
     // The file is queued while the write is on its way.
-    ASSERT_TRUE(caller->RunUntil([&] { return pb.isBusy(); }, 10000)) << t.ToText();
-    const std::string path = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(path, std::string(50, 'a')));
-    engine.addSendFile(path, kCallee);
-    engine.walkSendList(true);
-    VListItemFile* row = engine.getSendList().getItem(0);
-    ASSERT_TRUE(RunBoth(*caller, *callee, [&] {
-        for (int i = 0; i < VPerifCalls::RowCount; ++i)
-            if (called.row(i).state == 6)
-                called.setAnswerPending(true);
-        return row->getState() == 3 && RowsFree(*caller) && pb.isReady();
-    }, 60000)) << "file " << row->getState() << "\n" << Both(*caller, *callee);
+    ASSERT_TRUE(pair.caller->RunUntil([&] { return pb.isBusy(); }, 10000)) << t.ToText();
+    VListItemFile* row = pair.Queue(std::string(50, 'a'));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(pair.Run([&] { return row->getState() == 3 && RowsFree(*pair.caller) && pb.isReady(); }, 60000))
+        << "file " << row->getState() << "\n" << pair.Both();
     const auto entries = t.Entries();
     auto first = [&](const std::string& prefix) {
         for (size_t i = from; i < entries.size(); ++i)
@@ -360,5 +341,4 @@ TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
     ASSERT_GE(readBack, 0) << t.ToText();
     ASSERT_GE(dial, 0) << t.ToText();
     EXPECT_LT(readBack, dial) << t.ToText();
-    Platform::SetTickOffset(0);
 }
