@@ -98,21 +98,28 @@ bool VPerifModem::isBusy() const
     return isBusyExcept(nullptr);
 }
 
+namespace {
+
+bool BusyOther(const VPerif* h, const VPerif* except, const VPerif* alsoExcept)
+{
+    return h && h != except && h != alsoExcept && h->isBusy();
+}
+
+}  // namespace
+
 bool VPerifModem::isBusyExcept(const VPerif* except, const VPerif* alsoExcept) const
 {
     for (const auto& h : handlers)
-        if (h && h.get() != except && h.get() != alsoExcept && h->isBusy())
+        if (BusyOther(h.get(), except, alsoExcept))
             return true;
     return false;
 }
 
 bool VPerifModem::isDataCallBusyExcept(const VPerif* except, const VPerif* alsoExcept) const
 {
-    for (const THandler i : {hActive, hCalls, hProtikus, hSendingFile, hReceivingFile}) {
-        const VPerif* h = handlers[i].get();
-        if (h && h != except && h != alsoExcept && h->isBusy())
+    for (const THandler i : {hActive, hCalls, hProtikus, hSendingFile, hReceivingFile})
+        if (BusyOther(handlers[i].get(), except, alsoExcept))
             return true;
-    }
     return false;
 }
 
