@@ -1,7 +1,11 @@
 #include "engine/perif_active.h"
 
+#include <algorithm>
+
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
+#include "engine/perif_cmee.h"
+#include "engine/perif_modem.h"
 #include "engine/unanswered_limit.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
@@ -46,6 +50,10 @@ void VPerifActive::reset(uint32_t now)
     savedCommand.clear();
     probeEchoes = 0;
     errorStreak = 0;
+    succeeded.clear();
+    resetCheckDue = false;
+    resetCheckSent = false;
+    resetChecked = false;
 }
 
 bool VPerifActive::isBusy() const { return state != 5; }
@@ -163,11 +171,17 @@ void VPerifActive::tick(uint32_t now)
         }
         break;
     case 3:
-        if (Utils::IsTickElapsed(heldSince, heldLimit, now))
-            state = 0;  // probes at once: the last send is long past
+        // Nothing of its own came for the command's time: the probe's
+        // answer (at once: the last send is long past) ends every wait.
+        if (modem().guard().overdue(now))
+            state = 0;
         break;
     case 4:
         settle(now);
+        break;
+    case 5:
+        if (resetCheckDue)
+            checkReset(now);
         break;
     default:
         break;
@@ -180,23 +194,8 @@ void VPerifActive::onCommandSent(uint32_t now)
         return;
     if (state == 1)
         state = 0;
-    else if (state == 3 || state == 4 || state == 5) {
+    else if (state == 3 || state == 4 || state == 5)
         state = 3;
-        heldSince = now;
-        heldLimit = FinalResultLimit(owner->getTxBuffer().view());
-    }
-}
-
-uint32_t VPerifActive::FinalResultLimit(std::string_view sentLine)
-{
-    using HandlerText::StartsIC;
-    if (StartsIC(sentLine, "AT+COPS=?"))
-        return SearchTimeoutMs;
-    if (StartsIC(sentLine, "ATD") || StartsIC(sentLine, "ATA"))
-        return DialTimeoutMs;
-    if (StartsIC(sentLine, "AT+CMGS") || StartsIC(sentLine, "AT+CMSS") || StartsIC(sentLine, "AT+CMGW"))
-        return SendTimeoutMs;
-    return FinalResultTimeoutMs;
 }
 
 bool VPerifActive::IsAnswerLine(std::string_view line)
@@ -235,11 +234,18 @@ bool VPerifActive::echoedEnough(uint32_t now)
 
 void VPerifActive::onResponse(uint32_t now)
 {
+    if (resetCheckSent) {
+        const std::string mode = extractStringIC("+CMEE: ", "\r\n");
+        // The error mode set at the start is gone: the device was reset.
+        if (!mode.empty() && HandlerText::StrToIntDef(mode, -1) != resetCheckMode)
+            resetQuestion = true;
+    }
     if (state < 0 || state > 3)
         return;
-    heldSince = now;  // any line shows the device at work
     const std::string_view line = owner->getRxBuffer().view();
-    if (IsAnswerLine(line))
+    // While a command awaits its end only that end counts: a RING or a
+    // report comes unasked and ends nothing.
+    if (state == AwaitingResult ? modem().guard().lastKind() == VCommandGuard::lkFinal : IsAnswerLine(line))
         answered(now, line);
 }
 
@@ -259,7 +265,9 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
             errorCountdown = 4;
         }
         countResetSign(now, line);
+        noteResult(now, line, sent);
     }
+    resetCheckSent = false;
     savedCommand = sent;
 
     const std::string cme = extractStringIC("+CME ERROR: ", "\r\n");
@@ -279,4 +287,36 @@ void VPerifActive::countResetSign(uint32_t now, std::string_view line)
         errorStreakSince = now;
     if (errorStreak >= ResetSignErrors && Utils::IsTickElapsed(errorStreakSince, ResetSignMs, now))
         resetQuestion = true;
+}
+
+void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_view sent)
+{
+    std::string command(sent.substr(0, sent.find('\r')));
+    for (char& c : command)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    const bool known = std::find(succeeded.begin(), succeeded.end(), command) != succeeded.end();
+    if (line == "OK\r\n") {
+        if (!known && !command.empty() && succeeded.size() < MaxSucceeded)
+            succeeded.push_back(std::move(command));
+        return;
+    }
+    // An unsupported command never worked; a device that refused coded
+    // errors says a plain "ERROR" to every refusal.
+    if (line != "ERROR\r\n" || !known || resetCheckSent || modem().cmee().getMode() < 1)
+        return;
+    if (!resetChecked || Utils::IsTickElapsed(resetCheckTick, ResetCheckGapMs, now))
+        resetCheckDue = true;
+}
+
+void VPerifActive::checkReset(uint32_t now)
+{
+    if (modem().isBusyExcept(this))
+        return;
+    resetCheckDue = false;
+    resetCheckMode = modem().cmee().getMode();
+    resetChecked = true;
+    resetCheckTick = now;
+    sendLine(now, "AT+CMEE?");
+    resetCheckSent = true;
 }

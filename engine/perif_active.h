@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/perif.h"
 
@@ -17,7 +18,7 @@
 // States: 0 a command went out before the device ever answered (ESC "AT"
 // every second), 1 not answering (the probe cycle runs), 2 wake-up bytes
 // written ("AT" follows 100 ms later), 3 a command awaits its final
-// result (probed again when it never comes), 4 answered and settling,
+// result (probed again when it is overdue), 4 answered and settling,
 // 5 settled.
 class VPerifActive : public VPerif {
 public:
@@ -27,24 +28,21 @@ public:
     static constexpr int Settled = 5;
     // Time the port stays closed when the device is set up again.
     static constexpr uint32_t ReopenDelay = 4000;
-    // A final result that never comes (lost on the line, dropped by the
-    // device) would hold every handler back for good: after this long
-    // without a line from the device the watcher probes it again (state 0).
-    static constexpr uint32_t FinalResultTimeoutMs = 20000;
-    // Commands that may rightly stay silent longer: a network search takes
-    // minutes, a dial rings until it is answered, a message goes out over
-    // the network (the handlers that sent them give up sooner on their own).
-    static constexpr uint32_t SearchTimeoutMs = 180000;
-    static constexpr uint32_t DialTimeoutMs = 90000;
-    static constexpr uint32_t SendTimeoutMs = 60000;
-    // How long the final result of this sent line may take.
-    static uint32_t FinalResultLimit(std::string_view sentLine);
     // A reset device (its settings gone, its card locked) answers every
     // command with a plain "ERROR", whatever the command: this many in a
     // row, over at least this long, are taken for a reset. Two rounds of
     // the 15 s polls; a device that works gives other answers between.
     static constexpr int ResetSignErrors = 3;
     static constexpr uint32_t ResetSignMs = 15000;
+    // A device reset while some commands still answer (its battery) is
+    // seen by a plain "ERROR" to a command that worked on this connection
+    // after coded errors were set: the device would have said "+CME
+    // ERROR: ". "AT+CMEE?" then tells a reset (the mode is back at its
+    // default) from a passing refusal, at most this often: a device that
+    // refuses now and then costs one query each time.
+    static constexpr uint32_t ResetCheckGapMs = 30000;
+    // Commands remembered as answered "OK" on this connection.
+    static constexpr size_t MaxSucceeded = 64;
 
     explicit VPerifActive(VUniSET* owner);
 
@@ -94,6 +92,9 @@ private:
     void answered(uint32_t now, std::string_view line);
     // Plain "ERROR" answers in a row, whatever the commands.
     void countResetSign(uint32_t now, std::string_view line);
+    // A plain "ERROR" to a command that worked before: asks the error mode.
+    void noteResult(uint32_t now, std::string_view line, std::string_view sent);
+    void checkReset(uint32_t now);
 
     int state = 1;
     bool rawStepDue = false;
@@ -104,9 +105,6 @@ private:
     bool simBusy = false;
     int errorCountdown = 4;
     bool portSeen = false;
-    // State 3: since when the device has been silent, and for how long it may be.
-    uint32_t heldSince = 0;
-    uint32_t heldLimit = FinalResultTimeoutMs;
     // Probes the device echoed without answering them: it hears us at this
     // rate, so after a few the echo counts as a sign of life (a device
     // that never answers "AT" still answers the rest).
@@ -114,4 +112,13 @@ private:
     // Plain "ERROR" answers in a row, and since when.
     int errorStreak = 0;
     uint32_t errorStreakSince = 0;
+    // Sent lines (upper case, without CR) answered "OK" on this connection.
+    std::vector<std::string> succeeded;
+    // The error-mode query is owed, or on the line; the mode it should
+    // find, and when it last went.
+    bool resetCheckDue = false;
+    bool resetCheckSent = false;
+    int resetCheckMode = -1;
+    bool resetChecked = false;
+    uint32_t resetCheckTick = 0;
 };

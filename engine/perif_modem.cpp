@@ -20,6 +20,7 @@
 #include "engine/perif_sending_file.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
+#include "foundation/utils.h"
 
 VPerifModem::VPerifModem(VUniSET* owner) : VPerif(owner)
 {
@@ -57,15 +58,41 @@ VPerifModem::~VPerifModem()
         if (VPerif* h = handlers[i].get())                \
             h->call;
 
-void VPerifModem::start(uint32_t now) { BROADCAST(start(now)) }
+void VPerifModem::start(uint32_t now)
+{
+    commandGuard.reset(now);
+    clearStray();
+    BROADCAST(start(now))
+}
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
-void VPerifModem::restart(uint32_t now) { BROADCAST(restart(now)) }
-void VPerifModem::reset(uint32_t now) { BROADCAST(reset(now)) }
-void VPerifModem::onResponse(uint32_t now) { BROADCAST(onResponse(now)) }
-void VPerifModem::onCommandSent(uint32_t now) { BROADCAST(onCommandSent(now)) }
+void VPerifModem::restart(uint32_t now)
+{
+    commandGuard.reset(now);
+    clearStray();
+    BROADCAST(restart(now))
+}
+void VPerifModem::reset(uint32_t now)
+{
+    commandGuard.reset(now);
+    clearStray();
+    BROADCAST(reset(now))
+}
+// The guard sees every line before the handlers, so that each of them can
+// ask what the line is to the command on the line.
+void VPerifModem::onResponse(uint32_t now)
+{
+    commandGuard.received(now, owner->getRxBuffer().view());
+    BROADCAST(onResponse(now))
+}
+void VPerifModem::onCommandSent(uint32_t now)
+{
+    commandGuard.sent(now, owner->getTxBuffer().view());
+    BROADCAST(onCommandSent(now))
+}
 void VPerifModem::onSms11(uint32_t now) { BROADCAST(onSms11(now)) }
 void VPerifModem::onSmsPromptEnd(uint32_t now, uint8_t cancelled)
 {
+    commandGuard.promptEnded(now);
     BROADCAST(onSmsPromptEnd(now, cancelled))
 }
 void VPerifModem::onFrame(uint32_t now) { BROADCAST(onFrame(now)) }
@@ -109,10 +136,54 @@ bool BusyOther(const VPerif* h, const VPerif* except, const VPerif* alsoExcept)
 
 bool VPerifModem::isBusyExcept(const VPerif* except, const VPerif* alsoExcept) const
 {
-    for (const auto& h : handlers)
-        if (BusyOther(h.get(), except, alsoExcept))
+    for (size_t i = 0; i < handlers.size(); ++i)
+        if (BusyOther(handlers[i].get(), except, alsoExcept) && !stray[i])
             return true;
     return false;
+}
+
+bool VPerifModem::isStray(int index) const
+{
+    return index >= 0 && index < HandlerCount && stray[size_t(index)];
+}
+
+void VPerifModem::clearStray()
+{
+    stray.fill(false);
+    anyStray = false;
+}
+
+void VPerifModem::watchLine(uint32_t now)
+{
+    if (commandGuard.endDue(now)) {
+        commandGuard.endByQuiet(now);
+        owner->receiveStandIn(now, "OK\r\n");
+    }
+    boundBusy(now);
+}
+
+void VPerifModem::boundBusy(uint32_t now)
+{
+    // While a command is on the line its handler rightly waits; the
+    // handlers are looked at while the line is free (or to see a stray
+    // one free again).
+    const bool lineFree = !commandGuard.onLine();
+    if (!lineFree && !anyStray)
+        return;
+    const bool freeLong = lineFree && Utils::IsTickElapsed(commandGuard.freeSince(), StrayBusyMs, now);
+    anyStray = false;
+    // The link watcher's busy is the device not answering or settling,
+    // bounded by itself.
+    for (size_t i = hActive + 1; i < handlers.size(); ++i) {
+        VPerif* h = handlers[i].get();
+        if (!h || !h->isBusy()) {
+            stray[i] = false;
+            freeSeen[i] = now;
+        } else if (freeLong && Utils::IsTickElapsed(freeSeen[i], StrayBusyMs, now)) {
+            stray[i] = true;
+        }
+        anyStray = anyStray || stray[i];
+    }
 }
 
 bool VPerifModem::isDataCallBusyExcept(const VPerif* except, const VPerif* alsoExcept) const

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_guard.h"
 #include "engine/perif.h"
 
 class VPerifActive;
@@ -104,6 +105,21 @@ public:
     // Whether the polling tick reaches the handlers now.
     bool pollingAllowed() const;
 
+    // On every engine tick in the command mode, gated or not: ends the
+    // command on the line once the quiet after its information line has
+    // passed (with a stand-in "OK" broadcast as if it had come), and stops
+    // counting as busy a handler that stays busy while no command is on
+    // the line: a handler whose wait went wrong cannot hold the others back.
+    void watchLine(uint32_t now);
+    // A handler busy this long while no command is on the line is not
+    // counted as busy until it is free again. Far above any step a handler
+    // takes between two commands of its own (a dial's quiet 1.5 s).
+    static constexpr uint32_t StrayBusyMs = 10000;
+    // The handler is busy, but with no command on the line for long.
+    bool isStray(int index) const;
+    VCommandGuard& guard() { return commandGuard; }
+    const VCommandGuard& guard() const { return commandGuard; }
+
     VPerif* handlerAt(int index) const;
     // Puts `handler` into a slot in place of the handler there. It must be
     // of the slot's class or derived from it (tests watch the broadcasts
@@ -134,6 +150,15 @@ public:
     std::vector<std::string>& getFields() { return fields; }
 
 private:
+    void boundBusy(uint32_t now);
+    void clearStray();
+
     std::vector<std::string> fields;
+    VCommandGuard commandGuard;
+    // Handlers not counted as busy (see StrayBusyMs), and since when each
+    // was last seen free.
+    std::array<bool, HandlerCount> stray{};
+    std::array<uint32_t, HandlerCount> freeSeen{};
+    bool anyStray = false;
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;
 };

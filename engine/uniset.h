@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/perif_modem.h"
 #include "foundation/input_buffer.h"
@@ -98,6 +99,10 @@ public:
     // One received byte; true when it completed a line (command modes), an
     // end-of-call text or a data frame (data call).
     bool receivedByte(uint32_t now, uint8_t byte);
+    // Offers `line` to the handlers as if it had been received (the line
+    // being received waits aside): the container ends a command whose
+    // final result never came this way.
+    void receiveStandIn(uint32_t now, std::string_view line);
     // Writes raw bytes; always true.
     bool sendData(const void* text, int length, uint32_t now);
     void setMode(int mode);

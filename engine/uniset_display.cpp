@@ -90,10 +90,14 @@ std::string Hex4(int value)
     stepPort(now);
     // While the port is closed for a reopen nobody may talk to it.
     if (!reopen.pending) {
-        if (mode == 3 && !carrierLost(now))
+        if (mode == 3 && !carrierLost(now)) {
             dataTick(now);
-        else if (mode != 3)
+        } else if (mode != 3) {
+            // Not gated like the poll: a command typed in the terminal ends too.
+            if (mode == 0)
+                handlers.watchLine(now);
             poll(now);
+        }
     }
 
     handlers.cclk().refreshDisplay(now);

@@ -2,6 +2,8 @@
 // the end-of-call recogniser and data frames in a data call.
 #include "engine/uniset.h"
 
+#include <string>
+
 #include "foundation/utils.h"
 #include "serial/vtscomm32.h"
 
@@ -88,6 +90,16 @@ bool VUniSET::receivedCommandByte(uint32_t now, uint8_t byte)
     }
     lastReceiveTick = now;
     return result;
+}
+
+void VUniSET::receiveStandIn(uint32_t now, std::string_view line)
+{
+    const std::string partial(rxBuffer.view());
+    rxBuffer.clear();
+    rxBuffer.appendBytes(line.data(), int(line.size()));
+    lineReceived(now);
+    rxBuffer.clear();
+    rxBuffer.appendBytes(partial.data(), int(partial.size()));
 }
 
 // ---- Data call ------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/command_guard.h"
 #include "engine/perif_active.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
@@ -68,22 +69,22 @@ struct LostResults : ::testing::Test {
 
 }  // namespace
 
-TEST(ActiveLimits, LongCommandsMayTakeLonger)
+TEST(CommandLimits, LongCommandsMayTakeLonger)
 {
     struct Case {
         const char* line;
         uint32_t limit;
     };
     const Case cases[] = {
-        {"AT+COPS=?\r", VPerifActive::SearchTimeoutMs}, {"at+cops=?\r", VPerifActive::SearchTimeoutMs},
-        {"ATD+420777;\r", VPerifActive::DialTimeoutMs}, {"ATA\r", VPerifActive::DialTimeoutMs},
-        {"AT+CMGS=23\r", VPerifActive::SendTimeoutMs},  {"AT+CMSS=4\r", VPerifActive::SendTimeoutMs},
-        {"AT+CMGW=23\r", VPerifActive::SendTimeoutMs},  {"AT+COPS?\r", VPerifActive::FinalResultTimeoutMs},
-        {"AT\r", VPerifActive::FinalResultTimeoutMs},   {"", VPerifActive::FinalResultTimeoutMs},
+        {"AT+COPS=?\r", VCommandGuard::SearchTimeoutMs}, {"at+cops=?\r", VCommandGuard::SearchTimeoutMs},
+        {"ATD+420777;\r", VCommandGuard::DialTimeoutMs}, {"ATA\r", VCommandGuard::DialTimeoutMs},
+        {"AT+CMGS=23\r", VCommandGuard::SendTimeoutMs},  {"AT+CMSS=4\r", VCommandGuard::SendTimeoutMs},
+        {"AT+CMGW=23\r", VCommandGuard::SendTimeoutMs},  {"AT+COPS?\r", VCommandGuard::FinalResultTimeoutMs},
+        {"AT\r", VCommandGuard::FinalResultTimeoutMs},   {"", VCommandGuard::FinalResultTimeoutMs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VPerifActive::FinalResultLimit(c.line), c.limit) << c.line;
-    EXPECT_GT(VPerifActive::FinalResultTimeoutMs, 10000u);  // above the handlers' own command waits
+        EXPECT_EQ(VCommandGuard::FinalResultLimit(c.line), c.limit) << c.line;
+    EXPECT_GT(VCommandGuard::FinalResultTimeoutMs, 10000u);  // above the handlers' own command waits
 }
 
 // Each command of the start-up loses its final result once: the start-up
@@ -100,7 +101,7 @@ TEST_P(LostResultOf, StartUpStillReachesThePhonebook)
     ASSERT_TRUE(runWatchingHolds([&] { return transcript().WaitForCommand("AT+CPBR=1,250", 0) >= 0; }, 60000, most))
         << busyHandlers() << transcript().ToText();
     ASSERT_TRUE(transcript().WaitForEvent("final result dropped by a fault switch", 0)) << transcript().ToText();
-    EXPECT_LE(most, int64_t(VPerifActive::FinalResultTimeoutMs) + 1000) << transcript().ToText();
+    EXPECT_LE(most, int64_t(VCommandGuard::FinalResultTimeoutMs) + 1000) << transcript().ToText();
     const auto burst = transcript().MostRepeated(30000, ModemSim::TTranscript::NotStatusPoll);
     EXPECT_LE(burst.count, 6) << burst.command;
 }
@@ -117,7 +118,7 @@ TEST_F(LostResults, ADeviceThatDropsEveryTwentiethResultNeverHoldsTheEngineLong)
     const int64_t end = rig->Sim().NowMs() + 180000;
     int64_t most = 0;
     ASSERT_TRUE(runWatchingHolds([&] { return rig->Sim().NowMs() >= end; }, 110000, most));
-    EXPECT_LE(most, int64_t(VPerifActive::FinalResultTimeoutMs) + 1000) << transcript().ToText();
+    EXPECT_LE(most, int64_t(VCommandGuard::FinalResultTimeoutMs) + 1000) << transcript().ToText();
     EXPECT_TRUE(transcript().WaitForEvent("final result dropped by a fault switch", 0));
     // And the start-up reached the phonebook's memories.
     EXPECT_GE(transcript().WaitForCommand("AT+CPBS?", 0), 0) << transcript().ToText();

@@ -1,0 +1,203 @@
+// The command on the line and how it ends: which received lines belong to
+// it, when the quiet after its information line ends it, when it is
+// overdue, and what a device that never sends a final result teaches.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/command_guard.h"
+
+namespace {
+
+using G = VCommandGuard;
+
+// Each received line against the command on the line (none: "").
+struct LineCase {
+    const char* command;
+    const char* line;
+    G::TLineKind kind;
+};
+
+const LineCase kLines[] = {
+    // Finals, exactly as the handlers take them.
+    {"AT+CSQ", "OK\r\n", G::lkFinal},
+    {"AT+CSQ", "ERROR\r\n", G::lkFinal},
+    {"AT+CPBR=1,250", "+CME ERROR: not found\r\n", G::lkFinal},
+    {"AT+CMGR=3", "+CMS ERROR: 321\r\n", G::lkFinal},
+    {"", "OK\r\n", G::lkFinal},
+    // A final with a blank is the command's line: the quiet ends it.
+    {"AT+CSQ", " OK\r\n", G::lkInfo},
+    {"AT+CSQ", "OK \r\n", G::lkInfo},
+    // Its own lines: the name it carries, or no name at all.
+    {"AT+CSQ", "+CSQ: 21,99\r\n", G::lkInfo},
+    {"at+cpms?", "+CPMS: \"SM\",3,30\r\n", G::lkInfo},
+    {"AT+CPMS=\"SM\",\"SM\"", "+CPMS: 3,30,3,30\r\n", G::lkInfo},
+    {"AT^SBC?", "^SBC: 0,80,120\r\n", G::lkInfo},
+    {"AT*ECAM=1", "*ECAM: 1\r\n", G::lkInfo},
+    {"AT+CGMI", "SIEMENS\r\n", G::lkInfo},
+    {"AT+CGMI", "+CGMI: SIEMENS\r\n", G::lkInfo},
+    {"AT+CMGL=4", "0791248365F1...\r\n", G::lkInfo},
+    {"AT+CMEE=2;+CREG=1", "+CREG: 1,1\r\n", G::lkInfo},
+    {"ATI", "Siemens TC35\r\n", G::lkInfo},
+    // Unasked: reports, indications, rings, and another command's name.
+    {"AT+CSQ", "RING\r\n", G::lkUnsolicited},
+    {"AT+CSQ", "+CMTI: \"SM\",26\r\n", G::lkUnsolicited},
+    {"AT+CSQ", "+CREG: 1\r\n", G::lkUnsolicited},
+    {"AT+CSQ", "^SYSSTART\r\n", G::lkUnsolicited},
+    {"AT*ECAM=1", "*ECAV: 1,0,1\r\n", G::lkUnsolicited},
+    {"", "+CSQ: 21,99\r\n", G::lkUnsolicited},
+    {"", "SIEMENS\r\n", G::lkUnsolicited},
+    // Call results end a dial or an answer, and come unasked otherwise.
+    {"ATD+420777123456;", "NO CARRIER\r\n", G::lkFinal},
+    {"ATD+420777123456", "CONNECT 9600\r\n", G::lkFinal},
+    {"ATA", "BUSY\r\n", G::lkFinal},
+    {"AT+CSQ", "NO CARRIER\r\n", G::lkUnsolicited},
+    {"AT+CSQ", "CONNECT 9600\r\n", G::lkUnsolicited},
+    // A dial, search or send: only lines naming it are its own.
+    {"ATD+420777123456;", "Call Ready\r\n", G::lkUnsolicited},
+    {"AT+COPS=?", "Call Ready\r\n", G::lkUnsolicited},
+    {"AT+COPS=?", "+COPS: (2,\"T-Mobile CZ\",\"TMO CZ\",\"23001\")\r\n", G::lkInfo},
+    {"AT+CMGS=23", "+CMGS: 12\r\n", G::lkInfo},
+    // Echoes and blank lines.
+    {"AT+CSQ", "AT+CSQ\r\r\n", G::lkEcho},
+    {"AT+CSQ", "\r\n", G::lkIgnored},
+};
+
+TEST(CommandGuard, EachLineIsTakenForWhatItIsToTheCommandOnTheLine)
+{
+    for (const LineCase& c : kLines) {
+        G guard;
+        guard.reset(0);
+        if (*c.command)
+            guard.sent(10, std::string(c.command) + "\r");
+        EXPECT_EQ(guard.received(20, c.line), c.kind) << "'" << c.command << "' / '" << c.line << "'";
+        EXPECT_EQ(guard.lastKind(), c.kind);
+        // Only the command's final ends it.
+        EXPECT_EQ(guard.onLine(), *c.command && c.kind != G::lkFinal) << c.command << " / " << c.line;
+    }
+}
+
+TEST(CommandGuard, NamesOfCommandLinesAndAnswerLines)
+{
+    EXPECT_EQ(G::NamesOf("AT+CMEE=2;+CREG=1\r"), (std::vector<std::string>{"+CMEE", "+CREG"}));
+    EXPECT_EQ(G::NamesOf("at^sbc?"), (std::vector<std::string>{"^SBC"}));
+    EXPECT_EQ(G::NamesOf("ATD123;"), std::vector<std::string>{});
+    EXPECT_EQ(G::NamesOf("\x1B" "AT"), std::vector<std::string>{});
+    EXPECT_EQ(G::NameOfLine("+cpin: READY"), "+CPIN");
+    EXPECT_EQ(G::NameOfLine("*ECAV: 1"), "*ECAV");
+    EXPECT_EQ(G::NameOfLine("SIEMENS"), "");
+    EXPECT_EQ(G::NameOfLine(""), "");
+}
+
+// Time runs from near the tick's wrap: every wait is wrap-safe.
+constexpr uint32_t kT0 = 0xFFFFF000u;
+
+TEST(CommandGuard, TheQuietAfterAnInformationLineEndsTheCommand)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CREG?\r");
+    guard.received(kT0 + 5, "AT+CREG?\r\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 5 + G::InfoQuietMs + 1));  // an echo alone is not an answer
+    guard.received(kT0 + 20, "+CREG: 1,1\r\n");
+    // A report or a ring meanwhile does not put the end off.
+    guard.received(kT0 + 2000, "RING\r\n");
+    guard.received(kT0 + 2400, "+CMTI: \"SM\",3\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 20 + G::InfoQuietMs));
+    EXPECT_TRUE(guard.endDue(kT0 + 20 + G::InfoQuietMs + 1));
+    guard.endByQuiet(kT0 + 20 + G::InfoQuietMs + 1);
+    EXPECT_FALSE(guard.onLine());
+    EXPECT_EQ(guard.freeSince(), kT0 + 20 + G::InfoQuietMs + 1);
+    // Its final a moment too late ends nothing more.
+    EXPECT_EQ(guard.received(kT0 + 5000, "OK\r\n"), G::lkFinal);
+    EXPECT_FALSE(guard.onLine());
+    EXPECT_FALSE(guard.isLearned("AT+CREG?"));  // lost once is no dialect
+}
+
+TEST(CommandGuard, ARepeatThatBringsTheSameLineWithoutAFinalIsLearned)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CPIN?\r");
+    guard.received(kT0 + 20, "+CPIN: READY\r\n");
+    // The handler's own repeat comes before the long quiet.
+    guard.sent(kT0 + 1701, "AT+CPIN?\r");
+    guard.received(kT0 + 1720, "+CPIN: READY\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 1720 + G::RepeatQuietMs));
+    EXPECT_TRUE(guard.endDue(kT0 + 1720 + G::RepeatQuietMs + 1));
+    guard.endByQuiet(kT0 + 1720 + G::RepeatQuietMs + 1);
+    EXPECT_TRUE(guard.isLearned("AT+CPIN?"));
+    // Next time the short quiet ends it at once.
+    guard.sent(kT0 + 9000, "at+cpin?\r");
+    guard.received(kT0 + 9020, "+CPIN: READY\r\n");
+    EXPECT_TRUE(guard.endDue(kT0 + 9020 + G::RepeatQuietMs + 1));
+    guard.endByQuiet(kT0 + 9020 + G::RepeatQuietMs + 1);
+    // A final that does come unlearns it; a new connection forgets it.
+    guard.sent(kT0 + 20000, "AT+CPIN?\r");
+    guard.received(kT0 + 20020, "+CPIN: READY\r\n");
+    guard.received(kT0 + 20021, "OK\r\n");
+    EXPECT_FALSE(guard.isLearned("AT+CPIN?"));
+    guard.sent(kT0 + 30000, "AT+CSQ\r");
+    guard.received(kT0 + 30020, "+CSQ: 21,99\r\n");
+    guard.sent(kT0 + 31021, "AT+CSQ\r");
+    guard.received(kT0 + 31040, "+CSQ: 21,99\r\n");
+    guard.endByQuiet(kT0 + 31040 + G::RepeatQuietMs + 1);
+    EXPECT_TRUE(guard.isLearned("AT+CSQ"));
+    guard.reset(kT0 + 40000);
+    EXPECT_FALSE(guard.isLearned("AT+CSQ"));
+}
+
+TEST(CommandGuard, ARepeatAfterNothingOrAfterAnotherCommandIsNoLesson)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CCLK?\r");
+    guard.sent(kT0 + 2001, "AT+CCLK?\r");  // nothing came to the first
+    guard.received(kT0 + 2020, "+CCLK: \"26/12/12,10:00:00\"\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 2020 + G::RepeatQuietMs + 1));
+    EXPECT_TRUE(guard.endDue(kT0 + 2020 + G::InfoQuietMs + 1));
+    guard.sent(kT0 + 3000, "AT+CSQ\r");  // another command meanwhile
+    guard.received(kT0 + 3020, "+CSQ: 20,99\r\n");
+    guard.sent(kT0 + 4000, "AT+CCLK?\r");
+    guard.received(kT0 + 4020, "+CCLK: \"26/12/12,10:00:02\"\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 4020 + G::RepeatQuietMs + 1));
+}
+
+TEST(CommandGuard, ACommandIsOverdueAfterItsLimitWithNothingOfItsOwn)
+{
+    struct Case {
+        const char* command;
+        uint32_t limit;
+    };
+    for (const Case& c : {Case{"AT+CSQ", G::FinalResultTimeoutMs}, Case{"AT+COPS=?", G::SearchTimeoutMs},
+                          Case{"ATD+420777123456;", G::DialTimeoutMs}, Case{"AT+CMGS=23", G::SendTimeoutMs}}) {
+        G guard;
+        guard.reset(kT0);
+        guard.sent(kT0, std::string(c.command) + "\r");
+        // Unasked lines do not restart the wait.
+        guard.received(kT0 + c.limit / 2, "RING\r\n");
+        guard.received(kT0 + c.limit - 1, "+CREG: 1\r\n");
+        EXPECT_FALSE(guard.overdue(kT0 + c.limit)) << c.command;
+        EXPECT_TRUE(guard.overdue(kT0 + c.limit + 1)) << c.command;
+        // Its echo does.
+        guard.received(kT0 + c.limit + 1, std::string(c.command) + "\r\r\n");
+        EXPECT_FALSE(guard.overdue(kT0 + c.limit + 2)) << c.command;
+    }
+}
+
+TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CMGS=23\r");
+    guard.sent(kT0 + 100, "\x1B" "AT\r");  // a probe is no command: the send stays on the line
+    EXPECT_EQ(guard.command(), "AT+CMGS=23");
+    guard.promptEnded(kT0 + G::SendTimeoutMs - 10);
+    EXPECT_FALSE(guard.overdue(kT0 + G::SendTimeoutMs + 10));
+    EXPECT_TRUE(guard.overdue(kT0 + 2 * G::SendTimeoutMs));
+    EXPECT_EQ(guard.received(kT0 + 100000, "+CMGS: 12\r\n"), G::lkInfo);
+    EXPECT_TRUE(guard.endDue(kT0 + 100000 + G::InfoQuietMs + 1));
+}
+
+}  // namespace
