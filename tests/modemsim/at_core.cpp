@@ -32,6 +32,12 @@ bool AllowedWhileLocked(const std::string& name)
     return allowed.count(name) != 0;
 }
 
+bool KeptWhileLocked(const TDevice& device, const std::string& name)
+{
+    return std::find(device.keptWhileLocked.begin(), device.keptWhileLocked.end(), name) !=
+           device.keptWhileLocked.end();
+}
+
 int NumericCode(const std::string& text)
 {
     if (text.rfind("CONNECT", 0) == 0)
@@ -177,7 +183,8 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
                 // The switch answers in the command's place.
             } else if (device_.power == TPowerState::AlarmMode && !AllowedInAlarmMode(cmd.name))
                 reply.Cme(Cme::NotAllowed);
-            else if (device_.Profile().pinLocksAll && !AllowedWhileLocked(cmd.name) &&
+            else if ((device_.Profile().pinLocksAll || device_.lockedAfterReset) && !AllowedWhileLocked(cmd.name) &&
+                     !KeptWhileLocked(device_, cmd.name) &&
                      (device_.SimError() == Cme::SimPinRequired || device_.SimError() == Cme::SimPukRequired))
                 reply.Cme(device_.SimError());
             else {

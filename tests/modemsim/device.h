@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/modemsim/call_state.h"
 #include "tests/modemsim/device_clock.h"
@@ -131,6 +132,11 @@ public:
 
     // ---- faults
     int64_t errorUntil = 0;  // steady ms: every command answers ERROR until then
+    // After a reset that keeps some commands: while the card waits for its
+    // PIN, only these (names as the registry has them), the basic ones and
+    // the PIN's own answer; the rest are refused.
+    bool lockedAfterReset = false;
+    std::vector<std::string> keptWhileLocked;
     int dropFinals = 0;      // the next n command lines lose their final result
     TFaults faults;          // fault switches (faults.h), the profile's first
 

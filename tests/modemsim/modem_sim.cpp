@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sstream>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -391,6 +392,16 @@ void TModemSim::Apply(const TScriptAction& a, int64_t now)
         Note("reset, ERROR for " + std::to_string(a.a) + " ms");
         PowerLost(*device_, *core_);
         core_->Clear();
+        if (!a.text.empty()) {
+            // The card asks for its PIN again, and only some commands answer.
+            device_->pinEnabled = true;
+            device_->lockedAfterReset = true;
+            device_->keptWhileLocked.clear();
+            std::istringstream names(a.text);
+            for (std::string name; std::getline(names, name, ',');)
+                if (!name.empty())
+                    device_->keptWhileLocked.push_back(name);
+        }
         device_->PowerUp(true);
         device_->errorUntil = now + a.a;
         break;

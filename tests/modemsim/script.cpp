@@ -90,9 +90,15 @@ TScriptStep ParseScriptLine(const std::string& line)
         a.kind = K::NoFinal;
     } else if (verb == "RESET") {
         a.kind = K::Reset;
-        std::string ms;
-        args >> ms;
+        std::string ms, keep;
+        args >> ms >> keep;
         a.a = ms.empty() ? 0 : Int(ms, line);
+        if (!keep.empty()) {
+            args >> a.text;
+            if (UpperAscii(keep) != "KEEP" || a.text.empty())
+                Bad(line, "reset <ms> keep <command>[,<command>...] expected");
+            a.text = UpperAscii(a.text);
+        }
     } else if (verb == "DISAPPEAR") {
         a.kind = K::Disappear;
     } else if (verb == "POWEROFF") {

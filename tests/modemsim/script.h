@@ -18,6 +18,11 @@
 //   garbage <n>             n bytes of line noise
 //   nofinal                 the next command line gets no final result code
 //   reset <ms>              the device resets and answers ERROR for <ms>
+//   reset <ms> keep <cmd>[,<cmd>...]   the device resets, and its card asks
+//                           for the PIN again: until it has it, the named
+//                           commands (e.g. "^SBC,+CBC") still answer, the
+//                           basic ones and the PIN's own too, and the rest
+//                           answer a plain ERROR (the error mode is back at 0)
 //   disappear               the pseudo-terminal closes for good
 //   creg <stat> [<lac> <cell>]   registration changes (lac, cell in hex)
 //   csq <rssi> <ber>        signal quality changes

@@ -61,6 +61,30 @@ TEST_F(Faults, ResetAnswersErrorToEverythingForAWhile)
     EXPECT_EQ(Ask("AT+CMEE?"), "AT+CMEE?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
 }
 
+TEST_F(Faults, AResetThatKeepsSomeCommandsRefusesTheRestUntilThePin)
+{
+    TProfile p = TProfile::Builtin("tc35");
+    p.pin = "2468";
+    Start(p);
+    ASSERT_EQ(Ask("AT+CMEE=2"), "\r\nOK\r\n");
+    ASSERT_EQ(Ask("AT+CREG=1"), "\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CSQ"), "\r\n+CSQ: 21,99\r\n\r\nOK\r\n");
+    sim->RunScriptLine("at 0 reset 0 keep ^SBC,+CBC");
+    ASSERT_TRUE(client.WaitFor("^SYSSTART\r\n", 5000));
+    client.Take();
+    // The battery still answers; the signal is refused plainly: the error
+    // mode and the reports set before are gone.
+    EXPECT_EQ(Ask("AT^SBC?"), "AT^SBC?\r\r\n^SBC: 0,80,120\r\n\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CSQ"), "AT+CSQ\r\r\nERROR\r\n");
+    EXPECT_EQ(Ask("AT+CMEE?"), "AT+CMEE?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CREG?"), "AT+CREG?\r\r\nERROR\r\n");
+    EXPECT_EQ(Ask("AT+CPIN?"), "AT+CPIN?\r\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CPIN=2468"), "AT+CPIN=2468\r\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CSQ"), "AT+CSQ\r\r\n+CSQ: 21,99\r\n\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CREG?"), "AT+CREG?\r\r\n+CREG: 0,1\r\n\r\nOK\r\n");
+    EXPECT_THROW(sim->RunScriptLine("at 0 reset 0 hold ^SBC"), std::invalid_argument);
+}
+
 TEST_F(Faults, DisappearingDeviceHangsThePortUp)
 {
     Start(TProfile::Builtin("tc35"));
