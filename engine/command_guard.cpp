@@ -94,26 +94,9 @@ void VCommandGuard::reset(uint32_t now)
     cmd.clear();
     names.clear();
     waiting = false;
-    info = false;
-    quick = false;
-    repeatAfterInfo = false;
+    infoLines = 0;
     freeAt = now;
     kind = lkIgnored;
-    learned.clear();
-}
-
-bool VCommandGuard::isLearned(std::string_view command) const
-{
-    return std::find(learned.begin(), learned.end(), command) != learned.end();
-}
-
-void VCommandGuard::learn(bool answeredWithoutFinal)
-{
-    const auto it = std::find(learned.begin(), learned.end(), cmd);
-    if (answeredWithoutFinal && it == learned.end() && learned.size() < MaxLearned)
-        learned.push_back(cmd);
-    else if (!answeredWithoutFinal && it != learned.end())
-        learned.erase(it);  // it did come this time: the device sends it
 }
 
 void VCommandGuard::sent(uint32_t now, std::string_view line)
@@ -121,17 +104,12 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
     const std::string_view text = WithoutLineEnd(line);
     if (!StartsIC(text, "AT"))
         return;
-    std::string upper(text);
-    for (char& c : upper)
+    cmd.assign(text);
+    for (char& c : cmd)
         c = Upper(c);
-    // The handler went again for want of the final result, and its
-    // information line had come: the device may never send one.
-    repeatAfterInfo = waiting && info && upper == cmd;
-    cmd = std::move(upper);
     names = NamesOf(cmd);
     waiting = true;
-    info = false;
-    quick = repeatAfterInfo || isLearned(cmd);
+    infoLines = 0;
     limit = FinalResultLimit(cmd);
     longCommand = limit != FinalResultTimeoutMs;
     callCommand = StartsIC(cmd, "ATD") || StartsIC(cmd, "ATA") || StartsIC(cmd, "ATO");
@@ -167,12 +145,11 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         return kind;
     switch (kind) {
     case lkFinal:
-        if (quick && !repeatAfterInfo)
-            learn(false);
         finish(now);
         break;
     case lkInfo:
-        info = true;
+        if (infoLines < 2)
+            ++infoLines;
         lastOwnAt = now;
         break;
     case lkEcho:
@@ -188,19 +165,18 @@ void VCommandGuard::promptEnded(uint32_t now)
 {
     if (!waiting)
         return;
-    info = false;
+    infoLines = 0;
     lastOwnAt = now;
 }
 
 bool VCommandGuard::endDue(uint32_t now) const
 {
-    return waiting && info && Utils::IsTickElapsed(lastOwnAt, quick ? RepeatQuietMs : InfoQuietMs, now);
+    return waiting && infoLines > 0 &&
+           Utils::IsTickElapsed(lastOwnAt, infoLines == 1 ? LineQuietMs : ListingQuietMs, now);
 }
 
 void VCommandGuard::endByQuiet(uint32_t now)
 {
-    if (repeatAfterInfo)
-        learn(true);
     finish(now);
 }
 
@@ -212,8 +188,6 @@ bool VCommandGuard::overdue(uint32_t now) const
 void VCommandGuard::finish(uint32_t now)
 {
     waiting = false;
-    info = false;
-    quick = false;
-    repeatAfterInfo = false;
+    infoLines = 0;
     freeAt = now;
 }

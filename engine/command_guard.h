@@ -14,7 +14,8 @@
 //    result had come, and the value of that line is taken: a final result
 //    lost on the line, or one a device never sends (some answer
 //    "AT+CPIN?" with "+CPIN: READY" alone), must not leave a handler
-//    waiting for it while every other handler waits for that one;
+//    waiting for it while every other handler waits for that one, nor
+//    make the handler give the value up;
 //  - when nothing of its own comes at all, it is overdue after a limit
 //    that depends on the command, and the link watcher probes the device.
 // Unsolicited lines (RING, reports, new-message indications) neither end
@@ -23,17 +24,15 @@ class VCommandGuard {
 public:
     enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited };
 
-    // Quiet after the command's last information line that ends it. A
-    // device reading its card may pause between the lines of a listing;
-    // the final result follows the last one at once.
-    static constexpr uint32_t InfoQuietMs = 2500;
-    // The same after a command sent again that brought its information
-    // line again without a final result (or one seen to do so before on
-    // this connection): the device does not send one. Below every
-    // handler's own repeat time, so the value is taken before a third send.
-    static constexpr uint32_t RepeatQuietMs = 300;
-    // Commands remembered as answered without a final result.
-    static constexpr size_t MaxLearned = 32;
+    // Quiet after a command's only information line that ends it: below
+    // every handler's own wait for an answer (700 ms the shortest), so the
+    // value is taken before the handler gives its command up. A device
+    // sends the final result right after its line.
+    static constexpr uint32_t LineQuietMs = 500;
+    // The same after the second line of an answer and later ones: a
+    // device reading its card may pause between the lines of a listing
+    // (the handlers of listings wait seconds for their answers).
+    static constexpr uint32_t ListingQuietMs = 2500;
 
     // With nothing of its own from the device for this long, a command is
     // overdue (the link watcher probes the device, whose answer ends every
@@ -47,7 +46,7 @@ public:
     // How long the device may stay silent after this sent line.
     static uint32_t FinalResultLimit(std::string_view sentLine);
 
-    // A new connection: nothing on the line, nothing learned.
+    // A new connection: nothing on the line.
     void reset(uint32_t now);
     // A line was written (with its CR). Only lines starting with "AT" are
     // commands; anything else (a probe after ESC, text after a prompt)
@@ -75,7 +74,6 @@ public:
     TLineKind lastKind() const { return kind; }
     // The command on the line (or the last one), upper case, without CR.
     const std::string& command() const { return cmd; }
-    bool isLearned(std::string_view command) const;
 
     // The extended names a command line carries ("+CPMS", "^SBC", "*ECAM"),
     // upper case; basic commands ("D", "H") carry none.
@@ -86,16 +84,12 @@ public:
 
 private:
     void finish(uint32_t now);
-    void learn(bool answeredWithoutFinal);
 
     std::string cmd;
     std::vector<std::string> names;
     bool waiting = false;
-    bool info = false;
-    // The command went again after its information line without a final
-    // result, or is known to be answered so: quiet ends it sooner.
-    bool quick = false;
-    bool repeatAfterInfo = false;
+    // Its information lines so far.
+    int infoLines = 0;
     // A dial, search or send: only lines naming it count as its own.
     bool longCommand = false;
     bool callCommand = false;
@@ -103,5 +97,4 @@ private:
     uint32_t freeAt = 0;
     uint32_t limit = FinalResultTimeoutMs;
     TLineKind kind = lkIgnored;
-    std::vector<std::string> learned;
 };

@@ -22,6 +22,10 @@ public:
     bool isBusy() const override;
     // The device's setting is known.
     virtual bool isKnown() const;
+    // Known, or given up because the device never answered the command:
+    // the start goes on to ready either way (a device that refuses coded
+    // errors still shows the setting missing).
+    bool isResolved() const { return isKnown() || unanswered.givenUp(); }
 
     // The setting when known (0 or more); -1 unknown; -2 to -5 after one
     // to four failed attempts (-5: no more attempts).

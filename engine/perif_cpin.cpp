@@ -93,6 +93,11 @@ void VPerifCPIN::confirmPIN()
 {
     if (pinConfirmed)
         return;
+    // A decision taken before the consent and still waiting for its OK
+    // (a late one, or the quiet that stands in for it) is of no use now:
+    // the card is asked again.
+    if (answerState != AnswerIdle)
+        answerState = AnswerWaiting;
     step = 1;
     pinConfirmed = true;
     badPinAsked = false;

@@ -214,7 +214,7 @@ bool VPerifModem::allInitialised()
     // without battery information still becomes ready.
     if (!active().isSettled()) return missing("AT");
     if (!power().isFullPower()) return missing("AT+CFUN;^SMSO");
-    if (!cmee().isKnown()) return missing("AT+CMEE");
+    if (!cmee().isResolved()) return missing("AT+CMEE");
     if (!cgmi().isIdentified()) return missing("AT+CGMI");
     if (!cgmm().isIdentified()) return missing("AT+CGMM");
     if (!cpin().isReady()) return missing("AT+CPIN");

@@ -45,6 +45,7 @@ void VPerifPhonebook::reset(uint32_t)
 {
     phonebook->clear();
     limitsRefusals = 0;
+    unconfirmedSelect.clear();
     unanswered.reset();
     readBack = {};
     pauseStart = 0;
@@ -164,6 +165,15 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
     // no entries or no write limits is given up, and the other memories
     // follow after the pause (a device that never answers the command in
     // one memory seldom answers it in the next).
+    if (was == stepSelect) {
+        // Whether the device switched all the same (its OK lost) is asked
+        // at once: the memory it names is the device's, and the memory
+        // asked for is given up when it is another one.
+        unanswered.reset();
+        unconfirmedSelect = textArg;
+        phonebook->setDeviceStorage(std::string());
+        return true;
+    }
     unanswered.giveUp(now);
     if (was != stepRange && was != stepRead && was != stepLimits)
         return true;

@@ -155,6 +155,9 @@ private:
     TReadBack readBack;
     // Set while the handler sends a write of its own.
     bool sendingOwnWrite = false;
+    // A memory whose selection went unanswered MaxUnanswered times: the
+    // next "+CPBS: " answer tells whether the device switched to it.
+    std::string unconfirmedSelect;
     std::unique_ptr<VTixPhoneBook> phonebook;
     // The selector items last laid out.
     std::vector<std::string> storageItems;

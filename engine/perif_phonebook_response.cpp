@@ -7,6 +7,8 @@
 #include "foundation/input_buffer.h"
 #include "foundation/tixutils_text.h"
 #include "phonebook/phonebook.h"
+#include "phonebook/phonebook_storage.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -56,6 +58,10 @@ void VPerifPhonebook::onResponse(uint32_t now)
                 const std::string name = Tixutils::CutString(rest);
                 selectItemIfNone(name);
                 phonebook->setDeviceStorage(name);
+                if (!unconfirmedSelect.empty() && !Platform::SameTextIC(name, unconfirmedSelect))
+                    for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
+                        phonebook->storageFailed(unconfirmedSelect);
+                unconfirmedSelect.clear();
             }
         }
     } else if (step == stepRange || step == stepRead) {

@@ -201,7 +201,8 @@ bool VTixPhoneBook::nextReadRange(std::string& name, int& first, int& last)
         return false;
     }
     VTixPhoneBookStorage* storage = storageByName(name);
-    if (storage->isRangeKnown())
+    // A memory given up has nothing to ask, not even its range.
+    if (storage->isRangeKnown() || storage->getFailures() >= VTixPhoneBookStorage::MaxFailures)
         return storage->nextReadRange(first, last);
     first = last = -1;
     name = storage->getName();
@@ -245,6 +246,8 @@ bool VTixPhoneBook::nextWrite(std::string& name, int& index, std::string& number
     }
     VTixPhoneBookStorage* storage = storageByName(name);
     name = storage->getName();
+    if (storage->getFailures() >= VTixPhoneBookStorage::MaxFailures)
+        return false;
     if (!storage->isLimitsKnown()) {
         index = -1;
         return true;

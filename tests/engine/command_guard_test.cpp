@@ -99,69 +99,40 @@ TEST(CommandGuard, TheQuietAfterAnInformationLineEndsTheCommand)
     guard.reset(kT0);
     guard.sent(kT0, "AT+CREG?\r");
     guard.received(kT0 + 5, "AT+CREG?\r\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 5 + G::InfoQuietMs + 1));  // an echo alone is not an answer
+    EXPECT_FALSE(guard.endDue(kT0 + 5 + G::ListingQuietMs + 1));  // an echo alone is not an answer
     guard.received(kT0 + 20, "+CREG: 1,1\r\n");
     // A report or a ring meanwhile does not put the end off.
-    guard.received(kT0 + 2000, "RING\r\n");
-    guard.received(kT0 + 2400, "+CMTI: \"SM\",3\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 20 + G::InfoQuietMs));
-    EXPECT_TRUE(guard.endDue(kT0 + 20 + G::InfoQuietMs + 1));
-    guard.endByQuiet(kT0 + 20 + G::InfoQuietMs + 1);
+    guard.received(kT0 + 200, "RING\r\n");
+    guard.received(kT0 + 400, "+CMTI: \"SM\",3\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 20 + G::LineQuietMs));
+    EXPECT_TRUE(guard.endDue(kT0 + 20 + G::LineQuietMs + 1));
+    guard.endByQuiet(kT0 + 20 + G::LineQuietMs + 1);
     EXPECT_FALSE(guard.onLine());
-    EXPECT_EQ(guard.freeSince(), kT0 + 20 + G::InfoQuietMs + 1);
+    EXPECT_EQ(guard.freeSince(), kT0 + 20 + G::LineQuietMs + 1);
+    EXPECT_FALSE(guard.endDue(kT0 + 20000));
     // Its final a moment too late ends nothing more.
     EXPECT_EQ(guard.received(kT0 + 5000, "OK\r\n"), G::lkFinal);
     EXPECT_FALSE(guard.onLine());
-    EXPECT_FALSE(guard.isLearned("AT+CREG?"));  // lost once is no dialect
 }
 
-TEST(CommandGuard, ARepeatThatBringsTheSameLineWithoutAFinalIsLearned)
+TEST(CommandGuard, AListingWaitsLongerBetweenItsLines)
 {
     G guard;
     guard.reset(kT0);
-    guard.sent(kT0, "AT+CPIN?\r");
-    guard.received(kT0 + 20, "+CPIN: READY\r\n");
-    // The handler's own repeat comes before the long quiet.
-    guard.sent(kT0 + 1701, "AT+CPIN?\r");
-    guard.received(kT0 + 1720, "+CPIN: READY\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 1720 + G::RepeatQuietMs));
-    EXPECT_TRUE(guard.endDue(kT0 + 1720 + G::RepeatQuietMs + 1));
-    guard.endByQuiet(kT0 + 1720 + G::RepeatQuietMs + 1);
-    EXPECT_TRUE(guard.isLearned("AT+CPIN?"));
-    // Next time the short quiet ends it at once.
-    guard.sent(kT0 + 9000, "at+cpin?\r");
-    guard.received(kT0 + 9020, "+CPIN: READY\r\n");
-    EXPECT_TRUE(guard.endDue(kT0 + 9020 + G::RepeatQuietMs + 1));
-    guard.endByQuiet(kT0 + 9020 + G::RepeatQuietMs + 1);
-    // A final that does come unlearns it; a new connection forgets it.
-    guard.sent(kT0 + 20000, "AT+CPIN?\r");
-    guard.received(kT0 + 20020, "+CPIN: READY\r\n");
-    guard.received(kT0 + 20021, "OK\r\n");
-    EXPECT_FALSE(guard.isLearned("AT+CPIN?"));
-    guard.sent(kT0 + 30000, "AT+CSQ\r");
-    guard.received(kT0 + 30020, "+CSQ: 21,99\r\n");
-    guard.sent(kT0 + 31021, "AT+CSQ\r");
-    guard.received(kT0 + 31040, "+CSQ: 21,99\r\n");
-    guard.endByQuiet(kT0 + 31040 + G::RepeatQuietMs + 1);
-    EXPECT_TRUE(guard.isLearned("AT+CSQ"));
-    guard.reset(kT0 + 40000);
-    EXPECT_FALSE(guard.isLearned("AT+CSQ"));
-}
-
-TEST(CommandGuard, ARepeatAfterNothingOrAfterAnotherCommandIsNoLesson)
-{
-    G guard;
-    guard.reset(kT0);
-    guard.sent(kT0, "AT+CCLK?\r");
-    guard.sent(kT0 + 2001, "AT+CCLK?\r");  // nothing came to the first
-    guard.received(kT0 + 2020, "+CCLK: \"26/12/12,10:00:00\"\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 2020 + G::RepeatQuietMs + 1));
-    EXPECT_TRUE(guard.endDue(kT0 + 2020 + G::InfoQuietMs + 1));
-    guard.sent(kT0 + 3000, "AT+CSQ\r");  // another command meanwhile
-    guard.received(kT0 + 3020, "+CSQ: 20,99\r\n");
-    guard.sent(kT0 + 4000, "AT+CCLK?\r");
-    guard.received(kT0 + 4020, "+CCLK: \"26/12/12,10:00:02\"\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 4020 + G::RepeatQuietMs + 1));
+    guard.sent(kT0, "AT+CPBR=1,250\r");
+    guard.received(kT0 + 100, "+CPBR: 1,\"+420602123456\",145,\"Jan\"\r\n");
+    guard.received(kT0 + 100 + G::LineQuietMs, "+CPBR: 2,\"603555111\",129,\"Petr\"\r\n");
+    const uint32_t last = kT0 + 100 + G::LineQuietMs;
+    EXPECT_FALSE(guard.endDue(last + G::LineQuietMs + 1));
+    EXPECT_FALSE(guard.endDue(last + G::ListingQuietMs));
+    EXPECT_TRUE(guard.endDue(last + G::ListingQuietMs + 1));
+    // A final that comes ends it at once, and the next command starts afresh.
+    guard.received(last + 10, "OK\r\n");
+    EXPECT_FALSE(guard.endDue(last + G::ListingQuietMs + 1));
+    guard.sent(last + 20, "AT+CPBR=1,250\r");
+    guard.received(last + 30, "+CPBR: 1,\"+420602123456\",145,\"Jan\"\r\n");
+    EXPECT_TRUE(guard.endDue(last + 30 + G::LineQuietMs + 1));
+    EXPECT_LT(G::LineQuietMs, 700u);  // below every handler's own wait
 }
 
 TEST(CommandGuard, ACommandIsOverdueAfterItsLimitWithNothingOfItsOwn)
@@ -197,7 +168,7 @@ TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
     EXPECT_FALSE(guard.overdue(kT0 + G::SendTimeoutMs + 10));
     EXPECT_TRUE(guard.overdue(kT0 + 2 * G::SendTimeoutMs));
     EXPECT_EQ(guard.received(kT0 + 100000, "+CMGS: 12\r\n"), G::lkInfo);
-    EXPECT_TRUE(guard.endDue(kT0 + 100000 + G::InfoQuietMs + 1));
+    EXPECT_TRUE(guard.endDue(kT0 + 100000 + G::LineQuietMs + 1));
 }
 
 }  // namespace

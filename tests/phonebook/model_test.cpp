@@ -113,16 +113,28 @@ TEST(PhonebookModel, ScansGoThroughTheMemoriesInListOrder)
     name.clear();
     EXPECT_TRUE(model.nextReadRange(name, first, last));
     EXPECT_EQ(name, "FD");
-    // A given-up memory is skipped in the scan, but named it still asks
-    // for its range.
+    // A given-up memory is skipped in the scan, and named it asks for
+    // nothing either: not even its range, nor its write limits. Selected
+    // anew, it starts its count afresh.
     for (int i = 0; i < 3; ++i)
         model.storageFailed("FD");
     name.clear();
     EXPECT_TRUE(model.nextReadRange(name, first, last));
     EXPECT_EQ(name, "ME");
     name = "FD";
+    EXPECT_FALSE(model.nextReadRange(name, first, last));
+    {
+        std::string n = "FD", number, text;
+        int index = 0, type = 0;
+        EXPECT_FALSE(model.nextWrite(n, index, number, type, text));
+    }
+    model.setDeviceStorage("FD");
+    name = "FD";
     EXPECT_TRUE(model.nextReadRange(name, first, last));
     EXPECT_EQ(first, -1);
+    model.setDeviceStorage("SM");
+    for (int i = 0; i < 3; ++i)
+        model.storageFailed("FD");
 
     // Writes: the device memory's limits first.
     std::string number, text;
