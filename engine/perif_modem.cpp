@@ -61,20 +61,20 @@ VPerifModem::~VPerifModem()
 void VPerifModem::start(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray();
+    clearStray(now);
     BROADCAST(start(now))
 }
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
 void VPerifModem::restart(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray();
+    clearStray(now);
     BROADCAST(restart(now))
 }
 void VPerifModem::reset(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray();
+    clearStray(now);
     BROADCAST(reset(now))
 }
 // The guard sees every line before the handlers, so that each of them can
@@ -147,9 +147,10 @@ bool VPerifModem::isStray(int index) const
     return index >= 0 && index < HandlerCount && stray[size_t(index)];
 }
 
-void VPerifModem::clearStray()
+void VPerifModem::clearStray(uint32_t now)
 {
     stray.fill(false);
+    freeSeen.fill(now);
     anyStray = false;
 }
 

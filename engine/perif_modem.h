@@ -151,7 +151,7 @@ public:
 
 private:
     void boundBusy(uint32_t now);
-    void clearStray();
+    void clearStray(uint32_t now);
 
     std::vector<std::string> fields;
     VCommandGuard commandGuard;
