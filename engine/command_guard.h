@@ -63,6 +63,9 @@ public:
     bool endDue(uint32_t now) const;
     // The container ends the command with a stand-in final result.
     void endByQuiet(uint32_t now);
+    // The line carries something else now (a data call, a port closed for
+    // a reopen): it is not free, whatever command came last.
+    void occupied(uint32_t now) { freeAt = now; }
     // Nothing of its own has come for the command's limit.
     bool overdue(uint32_t now) const;
 

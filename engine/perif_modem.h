@@ -111,6 +111,9 @@ public:
     // counting as busy a handler that stays busy while no command is on
     // the line: a handler whose wait went wrong cannot hold the others back.
     void watchLine(uint32_t now);
+    // On every engine tick outside the command mode: the line is in use
+    // (a data call), so no handler's wait counts as waiting for nothing.
+    void lineInUse(uint32_t now) { commandGuard.occupied(now); }
     // A handler busy this long while no command is on the line is not
     // counted as busy until it is free again. Far above any step a handler
     // takes between two commands of its own (a dial's quiet 1.5 s).

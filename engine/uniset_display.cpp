@@ -89,7 +89,9 @@ std::string Hex4(int value)
 
     stepPort(now);
     // While the port is closed for a reopen nobody may talk to it.
-    if (!reopen.pending) {
+    if (reopen.pending) {
+        handlers.lineInUse(now);
+    } else {
         if (mode == 3 && !carrierLost(now)) {
             dataTick(now);
         } else if (mode != 3) {
@@ -98,6 +100,8 @@ std::string Hex4(int value)
                 handlers.watchLine(now);
             poll(now);
         }
+        if (mode != 0)
+            handlers.lineInUse(now);
     }
 
     handlers.cclk().refreshDisplay(now);

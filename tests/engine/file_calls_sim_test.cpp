@@ -342,3 +342,33 @@ TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
     ASSERT_GE(dial, 0) << t.ToText();
     EXPECT_LT(readBack, dial) << t.ToText();
 }
+
+// A call longer than a handler may stay busy with no command on the line:
+// after its escape the hang-up still goes first, before any poll, so the
+// paid call ends at once.
+TEST(FileCalls, AfterALongCallTheHangUpGoesBeforeThePolls)
+{
+    TStationPair pair("file-call-long");
+    ASSERT_NO_FATAL_FAILURE(pair.Start());
+    pair.caller->window.checked[W::CheckTestSignal] = true;
+    ModemSim::TTranscript& t = pair.Transcript();
+    const size_t from = t.Size();
+    VListItemFile* row = pair.Queue(std::string(1500, 'b'));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(pair.Sent(row, 120000)) << "file " << row->getState() << "\n" << pair.Both();
+    const auto entries = t.Entries();
+    int64_t connected = -1, escaped = -1;
+    std::string after;
+    for (size_t i = from; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (connected < 0 && e.direction == ModemSim::TDirection::Sent && e.data.find("CONNECT") != std::string::npos)
+            connected = e.ms;
+        if (escaped < 0 && e.direction == ModemSim::TDirection::Event && e.data == "escape to command mode")
+            escaped = e.ms;
+        else if (escaped >= 0 && after.empty() && e.direction == ModemSim::TDirection::Command)
+            after = e.data;
+    }
+    ASSERT_GT(connected, 0) << pair.Both();
+    EXPECT_GT(escaped - connected, int64_t(VPerifModem::StrayBusyMs)) << "the call was too short to show it";
+    EXPECT_EQ(after, "ATH") << pair.Both();
+}
