@@ -61,9 +61,13 @@ int main(int argc, char** argv)
         if (!quiet)
             options.progress = [](const std::string& line) { std::fprintf(stderr, "  %s\n", line.c_str()); };
         const Soak::TSoakReport report = Soak::RunFaultSoak(options);
-        std::printf("%s\n", report.ToText().c_str());
+        std::printf("%s", report.ToText().c_str());
+        const std::vector<std::string> misses = report.Misses();
+        for (const std::string& miss : misses)
+            std::printf("  MISSED: %s\n", miss.c_str());
+        std::printf("%s\n", misses.empty() ? "  every goal held" : "");
         std::fflush(stdout);
-        failures += !report.started || report.Hanging() > 0;
+        failures += !misses.empty();
     }
     return failures ? 1 : 0;
 }

@@ -87,11 +87,24 @@ struct TSoakReport {
 
     int Hanging() const;
     std::string ToText() const;
+    // The soak's goals this run missed, each as a line; empty when all held.
+    std::vector<std::string> Misses() const;
 };
 
 // A stretch out of ready shorter than this is a command on its way, not a
 // fall out of ready worth counting.
 constexpr int64_t kNotableMs = 2000;
+
+// The goals. Out of ready at most this long, and every action ended within
+// this long; but through a lasting fault longer, until all is ready again
+// after it: answers seconds late slow everything down, and after the reset
+// the whole start runs again, the phonebook last, after the files and
+// messages waiting. No command but the status polls more often than this
+// in any 30 s.
+constexpr int64_t kOutOfReadyMs = 60000;
+constexpr int64_t kActionMs = 90000;
+constexpr int64_t kInLastingMs = 180000;
+constexpr int kMostIn30s = 6;
 
 TSoakReport RunFaultSoak(const TSoakOptions& options);
 

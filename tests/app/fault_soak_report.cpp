@@ -55,6 +55,31 @@ std::string TSoakReport::ToText() const
     return out.str();
 }
 
+std::vector<std::string> TSoakReport::Misses() const
+{
+    std::vector<std::string> out;
+    auto miss = [&](bool missed, const std::string& what) {
+        if (missed)
+            out.push_back(what);
+    };
+    miss(!started, "did not start: " + startError);
+    miss(worst.count > kMostIn30s, std::to_string(worst.count) + " x " + worst.command + " in 30 s");
+    miss(emptyDataCalls > 0, std::to_string(emptyDataCalls) + " data calls without a file");
+    miss(Hanging() > 0, std::to_string(Hanging()) + " actions hanging");
+    for (const auto& a : actions) {
+        miss(a.longestMs > kActionMs, a.kind + " took " + std::to_string(a.longestMs / 1000) + " s");
+        miss(a.longestInLastingMs > kInLastingMs,
+             a.kind + " took " + std::to_string(a.longestInLastingMs / 1000) + " s through a lasting fault");
+    }
+    for (const auto& h : handlers) {
+        miss(!h.readyAtEnd, h.name + " not ready at the end");
+        miss(h.longestMs > kOutOfReadyMs, h.name + " out of ready " + std::to_string(h.longestMs / 1000) + " s");
+        miss(h.longestInLastingMs > kInLastingMs,
+             h.name + " out of ready " + std::to_string(h.longestInLastingMs / 1000) + " s through a lasting fault");
+    }
+    return out;
+}
+
 long ResidentKb()
 {
     std::ifstream statm("/proc/self/statm");

@@ -14,19 +14,6 @@
 #include "tests/app/fault_soak.h"
 #include "tests/support/qt_app.h"
 
-namespace {
-
-// Out of ready at most this long, and every action ended within this
-// long; but through a lasting fault longer, until all is ready again after
-// it: answers seconds late slow everything down, and after the reset the
-// whole start runs again, the phonebook last, after the files and
-// messages waiting.
-constexpr int64_t kOutOfReadyMs = 60000;
-constexpr int64_t kActionMs = 90000;
-constexpr int64_t kInLastingMs = 180000;
-
-}  // namespace
-
 TEST(FaultSoak, FourMinutesOfAMisbehavingDevice)
 {
     TestSupport::App();
@@ -39,21 +26,12 @@ TEST(FaultSoak, FourMinutesOfAMisbehavingDevice)
     const std::string text = report.ToText();
     std::printf("%s", text.c_str());
     ASSERT_TRUE(report.started) << text;
-    EXPECT_LE(report.worst.count, 6) << text;
-    EXPECT_EQ(report.emptyDataCalls, 0) << text;
+    for (const std::string& miss : report.Misses())
+        ADD_FAILURE() << miss;
     EXPECT_GT(report.faultsFired, 5) << text;
     EXPECT_EQ(report.resetQuestions, 1) << text;
-    EXPECT_EQ(report.Hanging(), 0) << text;
     int actions = 0;
-    for (const auto& a : report.actions) {
+    for (const auto& a : report.actions)
         actions += a.done + a.failed + a.hanging;
-        EXPECT_LE(a.longestMs, kActionMs) << a.kind << "\n" << text;
-        EXPECT_LE(a.longestInLastingMs, kInLastingMs) << a.kind << "\n" << text;
-    }
     EXPECT_EQ(actions, 16) << text;  // four a minute
-    for (const auto& h : report.handlers) {
-        EXPECT_TRUE(h.readyAtEnd) << h.name << "\n" << text;
-        EXPECT_LE(h.longestMs, kOutOfReadyMs) << h.name << "\n" << text;
-        EXPECT_LE(h.longestInLastingMs, kInLastingMs) << h.name << "\n" << text;
-    }
 }
