@@ -29,6 +29,10 @@ VTixTerminalForm::VTixTerminalForm(QWidget* parent) : QWidget(parent)
     RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEdit->setUndoRedoEnabled(false);
+    // A focused pane keeps its view while lines come; it takes the focus
+    // only from a click, never handed on when its page comes forward, so
+    // a pane that is only looked at follows the log.
+    RichEdit->setFocusPolicy(Qt::ClickFocus);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Every new line moves the scroll bars; see-through bars would have
