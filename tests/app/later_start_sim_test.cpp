@@ -40,18 +40,8 @@ struct LaterStart : TMainWindowFixture {
                 boxes.push_back({text, flags});
                 return text.find("PIN") != std::string::npos ? MsgBox::IDYES : MsgBox::IDNO;
             });
-        w().VTSComm321->SetCommPort(sim->PtyPath());
         w().resize(760, 600);
-        w().show();
-        w().VTixAppInfo1->SetInhibitApplRunning(false);
-        ASSERT_TRUE(RunUntil([&] { return w().initDone; }, 10000));
-    }
-    void CloseProgram()
-    {
-        w().close();
-        ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 15000));
-        window.reset();
-        QCoreApplication::processEvents();
+        TMainWindowFixture::StartProgram(sim->PtyPath());
     }
 };
 
