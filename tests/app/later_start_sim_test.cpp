@@ -102,3 +102,17 @@ TEST_F(LaterStart, AsksForTheSavedPinSendsItAndAsksNothingAtAnUnchangedClose)
     EXPECT_EQ(BoxesWith(Cz("Konfigurace byla změněna")), 0);
     EXPECT_EQ(Count("AT+CPIN=\"2468\""), pinsBefore + 1) << "sent once";
 }
+
+TEST_F(LaterStart, TheEnglishPinQuestionEndsWithThePin)
+{
+    StartSim(ModemSim::TProfile::Load(ZELVITOR_SOURCE_DIR "/tests/modemsim/profiles/tc35-locked.txt"));
+    ASSERT_NO_FATAL_FAILURE(
+        RememberSettings("[General]\r\nCommPort=" + sim->PtyPath() + "\r\n[Project]\r\nPIN=2468\r\n"));
+    QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
+    registry.setValue("Options/General/Language", "English");
+    registry.sync();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(RunUntil([&] { return BoxesWith("PIN") > 0; }, 30000)) << sim->Transcript().ToText();
+    EXPECT_EQ(boxes[0].text, "Do you want to enter the PIN 2468?");
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+}
