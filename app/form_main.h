@@ -623,6 +623,14 @@ private:
     // nothing into their records.
     int smsRowsLeavingFirst = -1;
     int smsRowsLeavingLast = -1;
+    // The current row is among them: once they are gone, focus and
+    // selection go together to the record that took the focused one's
+    // place, or another selected row, or nowhere (settleSMSFocus).
+    bool smsFocusLeaving = false;
+    VTixSMSRecord* smsFocusHeir = nullptr;
+    bool smsDeleting = false;  // the page's own delete is under way
+    VTixSMSRecord* smsHeirOf(VTixSMSRecord* gone) const;
+    void settleSMSFocus();
     // The record the edits show and the number and validity last shown
     // from it: a refresh keeps what the user typed and has not stored.
     VTixSMSRecord* smsShown = nullptr;

@@ -135,9 +135,17 @@ void TFormMain::buildSMSPage()
             [this](const QModelIndex&, int first, int last) {
                 smsRowsLeavingFirst = first;
                 smsRowsLeavingLast = last;
+                const QModelIndex current = ListSMSs->currentIndex();
+                if (current.isValid() && current.row() >= first && current.row() <= last) {
+                    smsFocusLeaving = true;
+                    smsFocusHeir = smsDeleting ? nullptr
+                                               : smsHeirOf(SMSListModel->getMessageByListItem(current.row()));
+                }
             });
     connect(SMSListModel.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
         smsRowsLeavingFirst = smsRowsLeavingLast = -1;
+        if (smsFocusLeaving)
+            settleSMSFocus();
         refreshSMSPage();
     });
     ListSMSs->setModel(SMSListModel.get());
@@ -283,12 +291,17 @@ std::vector<VTixSMSRecord*> TFormMain::selectedSMSs() const
 
 void TFormMain::ListSMSsCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // Leaving a message stores the edits into it (a row on its way out
-    // takes nothing).
+    // A row on its way out takes nothing, and the row the view moves the
+    // focus to is not taken yet: settleSMSFocus decides once it is gone.
     const bool leaving = previous.isValid() && previous.row() >= smsRowsLeavingFirst &&
                          previous.row() <= smsRowsLeavingLast;
-    if (previous.isValid() && !leaving)
-        if (VTixSMSRecord* sms = SMSListModel->getMessageByListItem(previous.row()))
+    if (leaving) {
+        smsCurrent = nullptr;
+        return;
+    }
+    // Leaving a message stores the edits into it: into the one they show.
+    if (previous.isValid())
+        if (VTixSMSRecord* sms = SMSListModel->getMessageByListItem(previous.row()); sms && sms == smsCurrent)
             storeSMSEdits(sms);
     smsCurrent = current.isValid() ? SMSListModel->getMessageByListItem(current.row()) : nullptr;
     if (!smsCurrent) {
@@ -297,6 +310,50 @@ void TFormMain::ListSMSsCurrentChanged(const QModelIndex& current, const QModelI
         EditSMSValidity->clear();
     }
     refreshSMSPage();
+}
+
+// A program message that leaves the list while focused went to the
+// device or out to the network: the record the SMS handler made of it
+// (the same PDUs, newest first) takes its place.
+VTixSMSRecord* TFormMain::smsHeirOf(VTixSMSRecord* gone) const
+{
+    if (!gone || gone->GetStorage() != VTixSMSList::ProgramStorage)
+        return nullptr;
+    for (int i = VSMSList1->getSMSCount() - 1; i >= 0; --i) {
+        VTixSMSRecord* other = VSMSList1->getSMS(i);
+        if (other != gone && !other->IsBeingDestroyed() && other->pdusEqual(gone))
+            return other;
+    }
+    return nullptr;
+}
+
+void TFormMain::settleSMSFocus()
+{
+    smsFocusLeaving = false;
+    VTixSMSRecord* heir = smsFocusHeir;
+    smsFocusHeir = nullptr;
+    QItemSelectionModel* selection = ListSMSs->selectionModel();
+    const int heirRow = heir ? SMSListModel->rowOf(heir) : -1;
+    if (heirRow >= 0) {
+        selection->setCurrentIndex(SMSListModel->index(heirRow, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    } else if (const QModelIndexList rows = selection->selectedRows(); !rows.isEmpty()) {
+        // The first selected row left in list order.
+        QModelIndex first = rows.front();
+        for (const QModelIndex& r : rows)
+            if (r.row() < first.row())
+                first = r;
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    } else {
+        selection->clearCurrentIndex();
+    }
+    // The view may have put the focus there already: no change to tell.
+    smsCurrent = focusedSMS();
+    if (!smsCurrent) {
+        MemoSMS->SetMemoText(QString());
+        EditSMStel->clear();
+        EditSMSValidity->clear();
+    }
 }
 
 bool TFormMain::smsPageKey(QObject* watched, QKeyEvent* event)
@@ -499,12 +556,14 @@ void TFormMain::BtnSMSDelClick()
 {
     // Taken first: rows leave the list during the walk.
     const std::vector<VTixSMSRecord*> selected = selectedSMSs();
+    smsDeleting = true;
     for (VTixSMSRecord* sms : selected) {
         // A record may have gone with one deleted before it.
         if (SMSListModel->rowOf(sms) < 0 || !Deletable(sms))
             continue;
         VSMSList1->wantDelete(sms);
     }
+    smsDeleting = false;
     refreshSMSPage();
 }
 

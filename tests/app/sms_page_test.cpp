@@ -528,13 +528,13 @@ TEST_F(SmsPage, SelectionKeptWhileOtherRowsComeAndGo)
     EXPECT_EQ(Memo(), "typed");
     EXPECT_EQ(b->GetText(), "typed");
     EXPECT_EQ(Buttons(), "--D new");
-    // The focused row itself deleted: its edits go nowhere, the page
-    // follows the row that becomes current.
+    // The focused row itself deleted: its edits go nowhere, the focus goes
+    // to the row still selected, and the page shows that one.
     list().messageDeleted(b);
-    EXPECT_NE(w().focusedSMS(), b);
-    if (VTixSMSRecord* now = w().focusedSMS()) {
-        EXPECT_EQ(Memo(), smsTextToMemo(now->GetText()));
-    }
+    EXPECT_EQ(w().focusedSMS(), c);
+    EXPECT_EQ(selection().selectedRows().size(), 1);
+    EXPECT_TRUE(selection().isRowSelected(Row(c), QModelIndex()));
+    EXPECT_EQ(Memo(), "hello");
     // Every row gone: the edits are emptied and read-only.
     list().clearMessages();
     EXPECT_EQ(w().focusedSMS(), nullptr);
@@ -590,4 +590,68 @@ TEST_F(SmsPage, TheTextColumnFollowsTheWindowsSize)
     RunFor(50);
     EXPECT_EQ(textColumn(), wanted());
     EXPECT_LT(textColumn(), before + 100);
+}
+
+// The editor shows the row the user sees marked, or empties, whatever
+// takes the focused row away: the handler deleting it, the page's own
+// delete, a draft stored into the device.
+TEST_F(SmsPage, WhenTheFocusedRowGoesFocusAndSelectionGoTogether)
+{
+    VTixSMSRecord* a = Received(1);
+    VTixSMSRecord* b = Device(2, VTixSMS_stateSIMUnsent, "b text");
+    VTixSMSRecord* c = Device(3, VTixSMS_stateSIMSent, "c text");
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& i : selection().selectedRows())
+            rows.push_back(i.row());
+        return rows;
+    };
+
+    // Alone, deleted through the handler: nothing focused, nothing shown.
+    Focus(b);
+    ASSERT_EQ(Memo(), "b text");
+    w().BtnSMSDel->click();
+    ASSERT_EQ(b->GetState(), VTixSMS_state_Deleting);
+    EXPECT_EQ(w().focusedSMS(), b);
+    list().messageDeleted(b);
+    EXPECT_EQ(w().focusedSMS(), nullptr);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(Memo(), "");
+    EXPECT_EQ(Tel(), "");
+    EXPECT_EQ(State(), "");
+    EXPECT_EQ(Buttons(), "--- new");
+    EXPECT_NE(Memo(), smsTextToMemo(a->GetText()));
+
+    // A draft deleted by the page (gone at once) likewise, whichever rows
+    // stand around it.
+    w().BtnSMSNew->click();
+    w().MemoSMS->SetMemoText("draft");
+    w().BtnSMSDel->click();
+    EXPECT_EQ(w().focusedSMS(), nullptr);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(Memo(), "");
+
+    // A draft stored: the SMS handler makes a record of the device's
+    // memory from it, then lets the draft go. That record takes the
+    // focus and the mark, and the page shows it.
+    Focus(c);
+    w().BtnSMSNew->click();
+    VTixSMSRecord* draft = w().focusedSMS();
+    w().EditSMStel->setText("+420777123456");
+    w().MemoSMS->SetMemoText("stored");
+    w().storeSMSEdits(draft);
+    draft->create1part();
+    VTixSMSRecord* copy = list().smsDoesExist("SM", 7);
+    copy->SetState(VTixSMS_stateBeingStored);
+    ASSERT_TRUE(list().setPDUtext("SM", 7, 0, draft->GetPDUText(), false));
+    copy->SetState(VTixSMS_stateSIMUnsent);
+    EXPECT_EQ(w().focusedSMS(), draft) << "nothing moves while the draft is there";
+    list().messageDeleted(draft);
+    EXPECT_EQ(w().focusedSMS(), copy);
+    EXPECT_EQ(marked(), std::vector<int>{Row(copy)});
+    EXPECT_EQ(Memo(), "stored");
+    EXPECT_EQ(Tel(), "+420777123456");
+    EXPECT_EQ(State(), Cz("Neodeslaná"));
+    EXPECT_EQ(Buttons(), "WSD send");
+    EXPECT_EQ(c->GetText(), "c text") << "no edits went into another row";
 }
