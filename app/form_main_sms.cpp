@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
 
@@ -22,6 +23,7 @@
 #include "app/sms_state_delegate.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "foundation/tixutils_format.h"
 #include "foundation/tixutils_gsm.h"
 #include "platform/qt/qt_text.h"
@@ -227,6 +229,7 @@ void TFormMain::buildSMSPage()
     }
     lower->addLayout(buttons);
     page->addLayout(lower, 1);
+    ScrollSMS = FormHelpers::ScrollingPage(SheetSMS, "ScrollSMS", "PanelSMS");
 
     // Events.
     connect(ListSMSs->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -267,7 +270,49 @@ void TFormMain::applySMSColumns()
     }
     smsColumnsPending = false;
     for (int c = 0; c < SMSListModel->columnCount(); ++c)
-        ListSMSs->setColumnWidth(c, SMSListModel->columnWidth(c, ListSMSs->width()));
+        ListSMSs->setColumnWidth(c, smsColumnWidth(c, ListSMSs->width()));
+}
+
+int TFormMain::smsCellWidth(const QString& text, bool picture) const
+{
+    // What the view's items ask for a cell of that text.
+    QStyleOptionViewItem option;
+    option.initFrom(ListSMSs);
+    option.font = ListSMSs->font();
+    option.fontMetrics = QFontMetrics(option.font, ListSMSs);
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (picture) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = ListSMSs->iconSize();
+    }
+    return ListSMSs->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), ListSMSs).width();
+}
+
+int TFormMain::smsColumnWidth(int column, int viewWidth) const
+{
+    // The list's widths were made for the design font: scaled for this
+    // one, and never narrower than the captions, a place of three digits
+    // and the longest state need. The text column takes the rest, by the
+    // list's rule for a view narrower by what the two others grew.
+    const QHeaderView* header = ListSMSs->header();
+    const int identDesign = VSMSList1->GetColumnWidth(0, viewWidth);
+    const int stateDesign = VSMSList1->GetColumnWidth(1, viewWidth);
+    const int ident = std::max(DpiFix::DesignColumnWidth(header, 0, identDesign),
+                               smsCellWidth(QStringLiteral("999: SM"), true));
+    int state = 0;
+    if (stateDesign > 0) {
+        state = DpiFix::DesignColumnWidth(header, 1, stateDesign);
+        for (int s = 0; s < VTixSMS_stateCount; ++s)
+            state = std::max(state, smsCellWidth(ToQString(VSMSList1->GetStateText(s)), false));
+    }
+    switch (column) {
+    case 0: return ident;
+    case 1: return state;
+    case 2: return VSMSList1->GetColumnWidth(2, viewWidth - (ident - identDesign) - (state - stateDesign));
+    default: return 0;
+    }
 }
 
 VTixSMSRecord* TFormMain::focusedSMS() const

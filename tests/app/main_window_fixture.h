@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPoint>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>

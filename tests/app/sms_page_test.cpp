@@ -19,6 +19,7 @@
 #include "app/sms_memo.h"
 #include "app/sms_state_delegate.h"
 #include "engine/perif_smss.h"
+#include "foundation/qt/dpi_fix.h"
 #include "sms/sms_list.h"
 #include "sms/sms_list_model.h"
 #include "tests/app/sms_page_fixture.h"
@@ -100,11 +101,19 @@ TEST_F(SmsPage, ControlsAsDesignedAndTranslated)
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText),
               p.color(QPalette::Active, QPalette::HighlightedText));
-    // Captions and widths from the list, with the view's real width.
+    // Captions and widths from the list, with the view's real width: the
+    // list's 60 pixels scaled for the font, at least what a place of three
+    // digits and the longest state need; the text takes the rest.
     const int width = f.ListSMSs->width();
     ASSERT_GT(width, 300);
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(f.ListSMSs->header()->sectionSize(c), list().GetColumnWidth(c, width)) << c;
+        EXPECT_EQ(f.ListSMSs->header()->sectionSize(c), f.smsColumnWidth(c, width)) << c;
+    const int ident = f.ListSMSs->header()->sectionSize(0), state = f.ListSMSs->header()->sectionSize(1);
+    EXPECT_GE(ident, DpiFix::DesignPixels(f.ListSMSs, list().GetColumnWidth(0, width)));
+    EXPECT_GE(state, DpiFix::DesignPixels(f.ListSMSs, list().GetColumnWidth(1, width)));
+    EXPECT_GE(ident, f.ListSMSs->fontMetrics().horizontalAdvance(QStringLiteral("999: SM")) + 16);
+    EXPECT_GE(state, f.ListSMSs->fontMetrics().horizontalAdvance(QString::fromUtf8("Chyba čtení PDU")));
+    EXPECT_EQ(f.ListSMSs->header()->sectionSize(2), width - ident - state - 20);
     EXPECT_EQ(FromQString(model().headerData(1, Qt::Horizontal).toString()), Cz("Stav"));
 
     // The state's picture beside the place.
@@ -573,7 +582,10 @@ TEST_F(SmsPage, ReturnClicksTheDefaultButton)
 TEST_F(SmsPage, TheTextColumnFollowsTheWindowsSize)
 {
     auto textColumn = [&] { return w().ListSMSs->header()->sectionSize(2); };
-    auto wanted = [&] { return list().GetColumnWidth(2, w().ListSMSs->width()); };
+    auto wanted = [&] {
+        const QHeaderView* header = w().ListSMSs->header();
+        return w().ListSMSs->width() - header->sectionSize(0) - header->sectionSize(1) - 20;
+    };
     RunFor(20);
     EXPECT_EQ(textColumn(), wanted());
     const int before = textColumn();
