@@ -624,6 +624,8 @@ private:
     bool smsPageKey(QObject* watched, QKeyEvent* event);
     // Column captions and widths from the list, once the view has its width.
     void applySMSColumns();
+    // The number and the validity side by side, or one below the other.
+    void arrangeSMSFields(class QGridLayout* fields, bool oneRow);
     int smsCellWidth(const QString& text, bool picture) const;
     bool smsColumnsPending = true;
     // Rows of ListSMSs being removed: the current row leaving them stores

@@ -14,6 +14,7 @@
 
 #include "app/app_info.h"
 #include "app/form_helpers.h"
+#include "app/form_main_general.h"
 #include "app/form_main.h"
 #include "app/radio_group.h"
 #include "app/tab_control.h"
@@ -256,6 +257,17 @@ void TFormMain::buildPhonebookPage()
     page->addWidget(TabsPBStorages, 1);
     page->addLayout(side);
     ScrollPhonebook = FormHelpers::ScrollingPage(SheetPhonebook, "ScrollPhonebook", "PanelPhonebook");
+    // Too narrow for the tree beside the memories: they go below it, and
+    // the page scrolls down rather than across.
+    new TEventHook(ScrollPhonebook->viewport(), QEvent::Resize, [this, page, side] {
+        const QMargins m = page->contentsMargins();
+        const int beside = TabsPBStorages->minimumSizeHint().width() + page->spacing() + side->minimumSize().width() +
+                           m.left() + m.right();
+        const auto direction =
+            ScrollPhonebook->viewport()->width() >= beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (page->direction() != direction)
+            page->setDirection(direction);
+    });
 
     // Cells: colours of rows waiting to be written, state pictures.
     VSTEditor1->OnInitStyleOption = [this](QStyleOptionViewItem& option, const QModelIndex& index) {

@@ -5,6 +5,7 @@
 // focused record and back into it.
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "app/app_info.h"
 #include "app/form_helpers.h"
+#include "app/form_main_general.h"
 #include "app/form_main.h"
 #include "app/sms_memo.h"
 #include "app/sms_state_delegate.h"
@@ -163,8 +165,9 @@ void TFormMain::buildSMSPage()
     ListSMSs->setContextMenuPolicy(Qt::CustomContextMenu);
     page->addWidget(ListSMSs, 1);
 
-    auto* fields = new QHBoxLayout;
-    fields->setSpacing(6);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(6);
     EditSMStel = Named(new QLineEdit(SheetSMS), "EditSMStel");
     EditSMStel->setMinimumWidth(120);
     LabelSMSnumber = Label(SheetSMS, "LabelSMSnumber", "Telefonn\xED \xE8\xEDslo:", EditSMStel);
@@ -172,11 +175,7 @@ void TFormMain::buildSMSPage()
     EditSMSValidity->setMinimumWidth(60);
     EditSMSValidity->setMaximumWidth(120);
     LabelSMSValid = Label(SheetSMS, "LabelSMSValid", "Doba platnosti:", EditSMSValidity);
-    fields->addWidget(LabelSMSnumber);
-    fields->addWidget(EditSMStel, 2);
-    fields->addSpacing(8);
-    fields->addWidget(LabelSMSValid);
-    fields->addWidget(EditSMSValidity, 1);
+    arrangeSMSFields(fields, true);
     page->addLayout(fields);
 
     auto* lower = new QHBoxLayout;
@@ -230,6 +229,15 @@ void TFormMain::buildSMSPage()
     lower->addLayout(buttons);
     page->addLayout(lower, 1);
     ScrollSMS = FormHelpers::ScrollingPage(SheetSMS, "ScrollSMS", "PanelSMS");
+    // Too narrow for the number and the validity side by side: the
+    // validity goes below the number.
+    new TEventHook(ScrollSMS->viewport(), QEvent::Resize, [this, page, fields] {
+        int beside = page->contentsMargins().left() + page->contentsMargins().right() + 3 * fields->horizontalSpacing();
+        for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
+                           static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+            beside += std::max(w->minimumSize().width(), w->minimumSizeHint().width());
+        arrangeSMSFields(fields, ScrollSMS->viewport()->width() >= beside);
+    });
 
     // Events.
     connect(ListSMSs->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -257,6 +265,30 @@ void TFormMain::buildSMSPage()
     VSMSList1->OnMessageStateChange = [this](VTixSMSList* list, VTixSMSRecord* sms) {
         VSMSList1MessageStateChange(list, sms);
     };
+}
+
+void TFormMain::arrangeSMSFields(QGridLayout* fields, bool oneRow)
+{
+    // The second row holds something only when the fields stand in two.
+    if (fields->count() > 0 && (fields->itemAtPosition(1, 0) == nullptr) == oneRow)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
+                       static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+        fields->removeWidget(w);
+    fields->addWidget(LabelSMSnumber, 0, 0);
+    if (oneRow) {
+        fields->addWidget(EditSMStel, 0, 1);
+        fields->addWidget(LabelSMSValid, 0, 2);
+        fields->addWidget(EditSMSValidity, 0, 3);
+        fields->setColumnStretch(1, 2);
+        fields->setColumnStretch(3, 1);
+    } else {
+        fields->addWidget(EditSMStel, 0, 1, 1, 3);
+        fields->addWidget(LabelSMSValid, 1, 0);
+        fields->addWidget(EditSMSValidity, 1, 1);
+        fields->setColumnStretch(1, 0);
+        fields->setColumnStretch(3, 1);
+    }
 }
 
 // ---- The list ------------------------------------------------------------------

@@ -76,6 +76,9 @@ struct PagesScreenshot : TMainWindowFixture {
     // The window resized as the user does, and settled.
     void Size(QSize size)
     {
+        // On a desktop the whole window stays on the screen.
+        if (TestSupport::OnXServer())
+            w().move(0, 0);
         w().resize(size);
         ASSERT_TRUE(RunUntil([&] { return w().size() == size; }, 5000))
             << w().width() << " x " << w().height() << " for " << size.width() << " x " << size.height();
