@@ -22,6 +22,7 @@
 #include "app/terminal.h"
 #include "tests/app/key_helpers.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -505,4 +506,10 @@ TEST_F(TerminalOutput, UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAga
     t.Form()->findChild<QLineEdit*>("VTixTerminal1_ManualLine")->setFocus();
     log(1);
     EXPECT_TRUE(Shows(edit, newest())) << FirstShown(edit).toStdString();
+}
+
+// The keyboard focus as a window manager gives it.
+TEST(TerminalOutputInX, AsOffscreen)
+{
+    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("TerminalOutput.UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAgain");
 }
