@@ -5,7 +5,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan run clean
+.PHONY: all deps configure build test test-asan run screenshots clean
 
 all: build
 
@@ -37,6 +37,11 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target zelvitor zelvitor-modemsim
 	./scripts/run.sh $(BUILD) $(PORT)
+
+# Pictures of every page and dialog as a desktop shows them (Xvfb with a
+# window manager), in $(BUILD)/screenshots-x.
+screenshots: configure
+	./scripts/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

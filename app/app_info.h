@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dpi_fix.h"
+#include "foundation/qt/dpi_fix.h"
 #include "app/file_version_info.h"
 
 class QProgressBar;

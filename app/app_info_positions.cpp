@@ -471,6 +471,16 @@ void VTixAppInfo::loadForm(QWidget* form, Platform::TRegistry& ini, const std::s
     default: break;
     }
 
+    // A shown window already maximised (or minimised) as wanted stays as
+    // it is. Taking it out of that state to set its normal rectangle, and
+    // back, has a window manager answer in its own order: the window ended
+    // up maximised at its normal size, laid out and painted for that.
+    const bool sized = (states & kSizeStates) != 0;
+    if (visible && sized && form->isVisible() && (form->windowState() & kSizeStates) == (states & kSizeStates)) {
+        form->raise();
+        FWindowOrder->toFront(form);
+        return;
+    }
     if (!visible && form->isVisible())
         form->hide();
     // The normal rectangle is set in the normal state, so that a maximised

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
+#include <QVBoxLayout>
 #include <string>
 
+#include "foundation/qt/dpi_fix.h"
 #include "platform/qt/qt_text.h"
 
 namespace FormHelpers {
@@ -32,12 +35,29 @@ inline QLabel* Label(QWidget* parent, const char* name, const char* text, QWidge
 }
 
 // A named push button with a Czech design text, at least the width the
-// design gives its buttons.
+// design gives its buttons (scaled for the font).
 inline QPushButton* Button(QWidget* parent, const char* name, const char* text, int minWidth = 73)
 {
     auto* button = Named(new QPushButton(Cz(text), parent), name);
-    button->setMinimumWidth(minWidth);
+    button->setMinimumWidth(DpiFix::DesignPixels(button, minWidth));
     return button;
+}
+
+// The page scrolls when the window is too small for it: what the page's
+// layout holds moves into a scroll area filling the page, on a panel that
+// is never laid out smaller than its controls need.
+inline QScrollArea* ScrollingPage(QWidget* page, const char* scrollName, const char* panelName)
+{
+    auto* panel = Named(new QWidget, panelName);
+    panel->setLayout(page->layout());
+    auto* scroll = Named(new QScrollArea(page), scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel);
+    auto* sheet = new QVBoxLayout(page);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->addWidget(scroll);
+    return scroll;
 }
 
 // The text colour of an edit (focused or not); unchanged colours are not

@@ -184,8 +184,12 @@ public:
     QLabel* LabelCALAofs = nullptr;
     QLabel* LabelCALAtext = nullptr;
     QLabel* LabelConsumption = nullptr;
-    // The General page's content scrolls when the window is small.
+    // Each page's content scrolls when the window is too small for it.
     QScrollArea* ScrollGeneral = nullptr;
+    QScrollArea* ScrollCalls = nullptr;
+    QScrollArea* ScrollSMS = nullptr;
+    QScrollArea* ScrollPhonebook = nullptr;
+    QScrollArea* ScrollFiles = nullptr;
     // Controls of the other pages (null until those pages exist).
     QTreeView* ListFilesOut = nullptr;
     QTreeView* ListFilesIn = nullptr;
@@ -592,6 +596,8 @@ public:
     void VSMSList1MessageStateChange(VTixSMSList* smsList, VTixSMSRecord* sms);
     // The record of ListSMSs's current row; null without one.
     VTixSMSRecord* focusedSMS() const;
+    // Width of a column of ListSMSs in a view that wide.
+    int smsColumnWidth(int column, int viewWidth) const;
     // The records of the selected rows in list order.
     std::vector<VTixSMSRecord*> selectedSMSs() const;
 
@@ -618,11 +624,22 @@ private:
     bool smsPageKey(QObject* watched, QKeyEvent* event);
     // Column captions and widths from the list, once the view has its width.
     void applySMSColumns();
+    // The number and the validity side by side, or one below the other.
+    void arrangeSMSFields(class QGridLayout* fields, bool oneRow);
+    int smsCellWidth(const QString& text, bool picture) const;
     bool smsColumnsPending = true;
     // Rows of ListSMSs being removed: the current row leaving them stores
     // nothing into their records.
     int smsRowsLeavingFirst = -1;
     int smsRowsLeavingLast = -1;
+    // The current row is among them: once they are gone, focus and
+    // selection go together to the record that took the focused one's
+    // place, or another selected row, or nowhere (settleSMSFocus).
+    bool smsFocusLeaving = false;
+    VTixSMSRecord* smsFocusHeir = nullptr;
+    bool smsDeleting = false;  // the page's own delete is under way
+    VTixSMSRecord* smsHeirOf(VTixSMSRecord* gone) const;
+    void settleSMSFocus();
     // The record the edits show and the number and validity last shown
     // from it: a refresh keeps what the user typed and has not stored.
     VTixSMSRecord* smsShown = nullptr;
@@ -631,6 +648,9 @@ private:
     VTixSMSRecord* smsCurrent = nullptr;
     std::string smsShownPhone;
     std::string smsShownValidity;
+    // Phonebook page (form_main_phonebook.cpp): column widths for the
+    // font and the captions of the language.
+    void fitPhonebookColumns();
     // Calls page (form_main_calls.cpp).
     void buildCallsPage();
     void bindCallsEvents();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/radio_group.h"
 #include "engine/perif_calls.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "platform/qt/qt_text.h"
 #include "platform/tick.h"
 #include "serial/vtscomm32.h"
@@ -33,7 +35,8 @@ using Platform::ToQString;
 
 namespace {
 
-// The rows' column positions and widths, and their height and spacing.
+// The rows' column positions and widths, and their height and spacing,
+// as designed (scaled for the font, pictures excepted).
 constexpr int RowLeft[5] = {8, 24, 48, 72, 232};
 constexpr int RowWidth[5] = {16, 16, 16, 152, 152};
 constexpr int RowHeight = 16;
@@ -59,8 +62,12 @@ void TFormMain::buildCallsPage()
     auto* page = new QVBoxLayout(SheetCalls);
     page->setContentsMargins(8, 4, 8, 8);
     page->setSpacing(6);
-    // The call rows stand above the layout, at fixed places.
-    page->addSpacing(RowTop + 8 * RowPitch);
+    // The call rows stand above the layout, at fixed places that it keeps
+    // free.
+    const DpiFix::TTextScale scale = DpiFix::DesignScaleOf(SheetCalls);
+    page->addSpacerItem(new QSpacerItem(DpiFix::Scaled(RowLeft[4] + RowWidth[4], scale) - 8,
+                                        DpiFix::Scaled(RowTop + 8 * RowPitch, scale), QSizePolicy::Fixed,
+                                        QSizePolicy::Fixed));
     page->addStretch(1);
 
     GroupBoxCall = Named(new QGroupBox(Cz("Odchoz\xED vol\xE1n\xED"), SheetCalls), "GroupBoxCall");
@@ -120,6 +127,7 @@ void TFormMain::buildCallsPage()
         test->addWidget(w, w == Edit1 ? 1 : 0);
     }
     page->addLayout(test);
+    ScrollCalls = FormHelpers::ScrollingPage(SheetCalls, "ScrollCalls", "PanelCalls");
 }
 
 void TFormMain::bindCallsEvents()
@@ -138,27 +146,34 @@ void TFormMain::bindCallsEvents()
 
 void TFormMain::createCallRows()
 {
+    QWidget* panel = ScrollCalls->widget();
+    const DpiFix::TTextScale scale = DpiFix::DesignScaleOf(panel);
     for (size_t i = 0; i < callRows.size(); ++i) {
         TCallRowControls& row = callRows[i];
         if (row.labelIndex)
             continue;
-        const int top = RowTop + int(i) * RowPitch;
+        const int top = DpiFix::Scaled(RowTop + int(i) * RowPitch, scale);
         auto image = [&](TImageList* list) {
-            auto* img = new VTixImage(SheetCalls);
+            auto* img = new VTixImage(panel);
             img->SetImageList(list);
             img->SetImageIndex(-1);
             img->SetStretch(false);
             img->setAttribute(Qt::WA_TranslucentBackground);
             return img;
         };
-        row.labelIndex = RowLabel(SheetCalls, i == 0 ? QStringLiteral("?") : QString::number(i));
+        row.labelIndex = RowLabel(panel, i == 0 ? QStringLiteral("?") : QString::number(i));
         row.imageState = image(ImageListCallStates.get());
         row.imageType = image(ImageListCallTypes.get());
-        row.labelNumber = RowLabel(SheetCalls, QString());
-        row.labelState = RowLabel(SheetCalls, QString());
+        row.labelNumber = RowLabel(panel, QString());
+        row.labelState = RowLabel(panel, QString());
         QWidget* controls[5] = {row.labelIndex, row.imageState, row.imageType, row.labelNumber, row.labelState};
+        const bool picture[5] = {false, true, true, false, false};
         for (int c = 0; c < 5; ++c) {
-            controls[c]->setGeometry(RowLeft[c], top, RowWidth[c], RowHeight);
+            const int left = DpiFix::Scaled(RowLeft[c], scale);
+            if (picture[c])
+                controls[c]->setGeometry(left, top, RowWidth[c], RowHeight);
+            else
+                controls[c]->setGeometry(left, top, DpiFix::Scaled(RowWidth[c], scale), DpiFix::Scaled(RowHeight, scale));
             controls[c]->show();
         }
     }

@@ -17,6 +17,7 @@
 #include "calls/list_item_file.h"
 #include "engine/perif_calls.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "foundation/tixutils_format.h"
 #include "platform/codepage.h"
 #include "platform/qt/qt_text.h"
@@ -35,14 +36,14 @@ TListViewBinding* FileList(QWidget* parent, const char* name, const char* lastCo
     auto* binding = new TListViewBinding(
         view, {Cz("Soubor"), Cz("D\xE9lka"), Cz("Stav"), Cz(lastColumn)});
     view->header()->setStretchLastSection(true);
-    view->setColumnWidth(0, 260);
+    view->setColumnWidth(0, DpiFix::DesignColumnWidth(view->header(), 0, 260));
     return binding;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text)
 {
     auto* b = Named(new QPushButton(Cz(text), parent), name);
-    b->setMinimumWidth(75);
+    b->setMinimumWidth(DpiFix::DesignPixels(b, 75));
     return b;
 }
 
@@ -88,6 +89,7 @@ void TFormMain::buildFilesPage()
     receivedRow->addStretch(1);
     receivedRow->addWidget(BtnSaveFile);
     page->addLayout(receivedRow);
+    ScrollFiles = FormHelpers::ScrollingPage(SheetFiles, "ScrollFiles", "PanelFiles");
 
     OpenDialogFiles = {"OpenDialogFiles", "Soubory k odesl\xE1n\xED", "", "", "", "", false};
     OpenDialogFiles.several = true;

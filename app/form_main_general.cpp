@@ -206,17 +206,9 @@ void DisabledGaugeColors(VTixGaugePaintColors& c)
 
 void TFormMain::buildGeneralGroups()
 {
-    // The page scrolls when the window is too small for it: its content
-    // (the device group and the place below it) moves into a scroll area.
-    auto* content = Named(new QWidget, "PanelGeneral");
-    content->setLayout(SheetGeneral->layout());
-    ScrollGeneral = Named(new QScrollArea(SheetGeneral), "ScrollGeneral");
-    ScrollGeneral->setFrameShape(QFrame::NoFrame);
-    ScrollGeneral->setWidgetResizable(true);
-    ScrollGeneral->setWidget(content);
-    auto* sheet = new QVBoxLayout(SheetGeneral);
-    sheet->setContentsMargins(0, 0, 0, 0);
-    sheet->addWidget(ScrollGeneral);
+    // The device group and the place below it scroll together.
+    ScrollGeneral = FormHelpers::ScrollingPage(SheetGeneral, "ScrollGeneral", "PanelGeneral");
+    QWidget* content = ScrollGeneral->widget();
 
     // Clock.
     GroupCCLK = Group(content, "GroupCCLK", "Hodiny re\xE1ln\xE9ho \xE8" "asu");

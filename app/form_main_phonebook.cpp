@@ -9,16 +9,19 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/app_info.h"
 #include "app/form_helpers.h"
+#include "app/form_main_general.h"
 #include "app/form_main.h"
 #include "app/radio_group.h"
 #include "app/tab_control.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "phonebook/phonebook.h"
 #include "phonebook/phonebook_item_model.h"
 #include "phonebook/ui/form_import_pb.h"
@@ -160,6 +163,24 @@ private:
     TFormMain* FForm;
 };
 
+void TFormMain::fitPhonebookColumns()
+{
+    // The design's widths (40, 100, 141) scaled for the font, never
+    // narrower than their captions; an international number, grouped or
+    // not, shows whole. The tree is never narrower than its columns: the
+    // page scrolls instead.
+    const QHeaderView* header = VTPhonebook->header();
+    const int index = DpiFix::DesignColumnWidth(header, VTixPhoneBook::tcIndex, 40);
+    const int numberWidth = VTPhonebook->fontMetrics().horizontalAdvance(QStringLiteral("+420 777 000 003")) + 12;
+    const int number = std::max(DpiFix::DesignColumnWidth(header, VTixPhoneBook::tcNumber, 100), numberWidth);
+    const int name = DpiFix::DesignColumnWidth(header, VTixPhoneBook::tcText, 141);
+    VTPhonebook->setColumnWidth(VTixPhoneBook::tcIndex, index);
+    VTPhonebook->setColumnWidth(VTixPhoneBook::tcNumber, number);
+    VTPhonebook->setColumnWidth(VTixPhoneBook::tcText, name);
+    const int frame = 2 * VTPhonebook->frameWidth() + VTPhonebook->verticalScrollBar()->sizeHint().width();
+    VTPhonebook->setMinimumWidth(index + number + header->sectionSizeHint(VTixPhoneBook::tcText) + frame);
+}
+
 void TFormMain::buildPhonebookPage()
 {
     ImagesPhonebookStates = MakePhonebookStateImages();
@@ -192,15 +213,9 @@ void TFormMain::buildPhonebookPage()
     // A caption wider than its column ("Position" in 40 pixels) ends in
     // "…" rather than losing its first letters to the centring.
     TElidingHeaderStyle::Install(header);
-    VTPhonebook->setColumnWidth(VTixPhoneBook::tcIndex, 40);
-    VTPhonebook->setColumnWidth(VTixPhoneBook::tcNumber, 100);
-    VTPhonebook->setColumnWidth(VTixPhoneBook::tcText, 141);
     TabsPBStorages->SetClient(VTPhonebook);
-
-    // An international number, grouped or not, shows whole in the tree's
-    // font.
-    const int numberWidth = VTPhonebook->fontMetrics().horizontalAdvance(QStringLiteral("+420 777 000 003")) + 12;
-    VTPhonebook->setColumnWidth(VTixPhoneBook::tcNumber, std::max(100, numberWidth));
+    fitPhonebookColumns();
+    connect(VTPhonebookModel, &QAbstractItemModel::headerDataChanged, this, [this] { fitPhonebookColumns(); });
     // The name takes what the tree has left over, more or less than its
     // design width.
     header->setSectionResizeMode(VTixPhoneBook::tcText, QHeaderView::Stretch);
@@ -241,6 +256,18 @@ void TFormMain::buildPhonebookPage()
     side->addWidget(RGroupPBStorage);
     page->addWidget(TabsPBStorages, 1);
     page->addLayout(side);
+    ScrollPhonebook = FormHelpers::ScrollingPage(SheetPhonebook, "ScrollPhonebook", "PanelPhonebook");
+    // Too narrow for the tree beside the memories: they go below it, and
+    // the page scrolls down rather than across.
+    new TEventHook(ScrollPhonebook->viewport(), QEvent::Resize, [this, page, side] {
+        const QMargins m = page->contentsMargins();
+        const int beside = TabsPBStorages->minimumSizeHint().width() + page->spacing() + side->minimumSize().width() +
+                           m.left() + m.right();
+        const auto direction =
+            ScrollPhonebook->viewport()->width() >= beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (page->direction() != direction)
+            page->setDirection(direction);
+    });
 
     // Cells: colours of rows waiting to be written, state pictures.
     VSTEditor1->OnInitStyleOption = [this](QStyleOptionViewItem& option, const QModelIndex& index) {

@@ -5,6 +5,7 @@
 // focused record and back into it.
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,16 +13,19 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
 
 #include "app/app_info.h"
 #include "app/form_helpers.h"
+#include "app/form_main_general.h"
 #include "app/form_main.h"
 #include "app/sms_memo.h"
 #include "app/sms_state_delegate.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "foundation/tixutils_format.h"
 #include "foundation/tixutils_gsm.h"
 #include "platform/qt/qt_text.h"
@@ -135,9 +139,17 @@ void TFormMain::buildSMSPage()
             [this](const QModelIndex&, int first, int last) {
                 smsRowsLeavingFirst = first;
                 smsRowsLeavingLast = last;
+                const QModelIndex current = ListSMSs->currentIndex();
+                if (current.isValid() && current.row() >= first && current.row() <= last) {
+                    smsFocusLeaving = true;
+                    smsFocusHeir = smsDeleting ? nullptr
+                                               : smsHeirOf(SMSListModel->getMessageByListItem(current.row()));
+                }
             });
     connect(SMSListModel.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
         smsRowsLeavingFirst = smsRowsLeavingLast = -1;
+        if (smsFocusLeaving)
+            settleSMSFocus();
         refreshSMSPage();
     });
     ListSMSs->setModel(SMSListModel.get());
@@ -153,8 +165,9 @@ void TFormMain::buildSMSPage()
     ListSMSs->setContextMenuPolicy(Qt::CustomContextMenu);
     page->addWidget(ListSMSs, 1);
 
-    auto* fields = new QHBoxLayout;
-    fields->setSpacing(6);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(6);
     EditSMStel = Named(new QLineEdit(SheetSMS), "EditSMStel");
     EditSMStel->setMinimumWidth(120);
     LabelSMSnumber = Label(SheetSMS, "LabelSMSnumber", "Telefonn\xED \xE8\xEDslo:", EditSMStel);
@@ -162,11 +175,7 @@ void TFormMain::buildSMSPage()
     EditSMSValidity->setMinimumWidth(60);
     EditSMSValidity->setMaximumWidth(120);
     LabelSMSValid = Label(SheetSMS, "LabelSMSValid", "Doba platnosti:", EditSMSValidity);
-    fields->addWidget(LabelSMSnumber);
-    fields->addWidget(EditSMStel, 2);
-    fields->addSpacing(8);
-    fields->addWidget(LabelSMSValid);
-    fields->addWidget(EditSMSValidity, 1);
+    arrangeSMSFields(fields, true);
     page->addLayout(fields);
 
     auto* lower = new QHBoxLayout;
@@ -219,6 +228,16 @@ void TFormMain::buildSMSPage()
     }
     lower->addLayout(buttons);
     page->addLayout(lower, 1);
+    ScrollSMS = FormHelpers::ScrollingPage(SheetSMS, "ScrollSMS", "PanelSMS");
+    // Too narrow for the number and the validity side by side: the
+    // validity goes below the number.
+    new TEventHook(ScrollSMS->viewport(), QEvent::Resize, [this, page, fields] {
+        int beside = page->contentsMargins().left() + page->contentsMargins().right() + 3 * fields->horizontalSpacing();
+        for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
+                           static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+            beside += std::max(w->minimumSize().width(), w->minimumSizeHint().width());
+        arrangeSMSFields(fields, ScrollSMS->viewport()->width() >= beside);
+    });
 
     // Events.
     connect(ListSMSs->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -248,6 +267,30 @@ void TFormMain::buildSMSPage()
     };
 }
 
+void TFormMain::arrangeSMSFields(QGridLayout* fields, bool oneRow)
+{
+    // The second row holds something only when the fields stand in two.
+    if (fields->count() > 0 && (fields->itemAtPosition(1, 0) == nullptr) == oneRow)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
+                       static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+        fields->removeWidget(w);
+    fields->addWidget(LabelSMSnumber, 0, 0);
+    if (oneRow) {
+        fields->addWidget(EditSMStel, 0, 1);
+        fields->addWidget(LabelSMSValid, 0, 2);
+        fields->addWidget(EditSMSValidity, 0, 3);
+        fields->setColumnStretch(1, 2);
+        fields->setColumnStretch(3, 1);
+    } else {
+        fields->addWidget(EditSMStel, 0, 1, 1, 3);
+        fields->addWidget(LabelSMSValid, 1, 0);
+        fields->addWidget(EditSMSValidity, 1, 1);
+        fields->setColumnStretch(1, 0);
+        fields->setColumnStretch(3, 1);
+    }
+}
+
 // ---- The list ------------------------------------------------------------------
 
 void TFormMain::applySMSColumns()
@@ -259,7 +302,49 @@ void TFormMain::applySMSColumns()
     }
     smsColumnsPending = false;
     for (int c = 0; c < SMSListModel->columnCount(); ++c)
-        ListSMSs->setColumnWidth(c, SMSListModel->columnWidth(c, ListSMSs->width()));
+        ListSMSs->setColumnWidth(c, smsColumnWidth(c, ListSMSs->width()));
+}
+
+int TFormMain::smsCellWidth(const QString& text, bool picture) const
+{
+    // What the view's items ask for a cell of that text.
+    QStyleOptionViewItem option;
+    option.initFrom(ListSMSs);
+    option.font = ListSMSs->font();
+    option.fontMetrics = QFontMetrics(option.font, ListSMSs);
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (picture) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = ListSMSs->iconSize();
+    }
+    return ListSMSs->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), ListSMSs).width();
+}
+
+int TFormMain::smsColumnWidth(int column, int viewWidth) const
+{
+    // The list's widths were made for the design font: scaled for this
+    // one, and never narrower than the captions, a place of three digits
+    // and the longest state need. The text column takes the rest, by the
+    // list's rule for a view narrower by what the two others grew.
+    const QHeaderView* header = ListSMSs->header();
+    const int identDesign = VSMSList1->GetColumnWidth(0, viewWidth);
+    const int stateDesign = VSMSList1->GetColumnWidth(1, viewWidth);
+    const int ident = std::max(DpiFix::DesignColumnWidth(header, 0, identDesign),
+                               smsCellWidth(QStringLiteral("999: SM"), true));
+    int state = 0;
+    if (stateDesign > 0) {
+        state = DpiFix::DesignColumnWidth(header, 1, stateDesign);
+        for (int s = 0; s < VTixSMS_stateCount; ++s)
+            state = std::max(state, smsCellWidth(ToQString(VSMSList1->GetStateText(s)), false));
+    }
+    switch (column) {
+    case 0: return ident;
+    case 1: return state;
+    case 2: return VSMSList1->GetColumnWidth(2, viewWidth - (ident - identDesign) - (state - stateDesign));
+    default: return 0;
+    }
 }
 
 VTixSMSRecord* TFormMain::focusedSMS() const
@@ -283,12 +368,17 @@ std::vector<VTixSMSRecord*> TFormMain::selectedSMSs() const
 
 void TFormMain::ListSMSsCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // Leaving a message stores the edits into it (a row on its way out
-    // takes nothing).
+    // A row on its way out takes nothing, and the row the view moves the
+    // focus to is not taken yet: settleSMSFocus decides once it is gone.
     const bool leaving = previous.isValid() && previous.row() >= smsRowsLeavingFirst &&
                          previous.row() <= smsRowsLeavingLast;
-    if (previous.isValid() && !leaving)
-        if (VTixSMSRecord* sms = SMSListModel->getMessageByListItem(previous.row()))
+    if (leaving) {
+        smsCurrent = nullptr;
+        return;
+    }
+    // Leaving a message stores the edits into it: into the one they show.
+    if (previous.isValid())
+        if (VTixSMSRecord* sms = SMSListModel->getMessageByListItem(previous.row()); sms && sms == smsCurrent)
             storeSMSEdits(sms);
     smsCurrent = current.isValid() ? SMSListModel->getMessageByListItem(current.row()) : nullptr;
     if (!smsCurrent) {
@@ -297,6 +387,50 @@ void TFormMain::ListSMSsCurrentChanged(const QModelIndex& current, const QModelI
         EditSMSValidity->clear();
     }
     refreshSMSPage();
+}
+
+// A program message that leaves the list while focused went to the
+// device or out to the network: the record the SMS handler made of it
+// (the same PDUs, newest first) takes its place.
+VTixSMSRecord* TFormMain::smsHeirOf(VTixSMSRecord* gone) const
+{
+    if (!gone || gone->GetStorage() != VTixSMSList::ProgramStorage)
+        return nullptr;
+    for (int i = VSMSList1->getSMSCount() - 1; i >= 0; --i) {
+        VTixSMSRecord* other = VSMSList1->getSMS(i);
+        if (other != gone && !other->IsBeingDestroyed() && other->pdusEqual(gone))
+            return other;
+    }
+    return nullptr;
+}
+
+void TFormMain::settleSMSFocus()
+{
+    smsFocusLeaving = false;
+    VTixSMSRecord* heir = smsFocusHeir;
+    smsFocusHeir = nullptr;
+    QItemSelectionModel* selection = ListSMSs->selectionModel();
+    const int heirRow = heir ? SMSListModel->rowOf(heir) : -1;
+    if (heirRow >= 0) {
+        selection->setCurrentIndex(SMSListModel->index(heirRow, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    } else if (const QModelIndexList rows = selection->selectedRows(); !rows.isEmpty()) {
+        // The first selected row left in list order.
+        QModelIndex first = rows.front();
+        for (const QModelIndex& r : rows)
+            if (r.row() < first.row())
+                first = r;
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    } else {
+        selection->clearCurrentIndex();
+    }
+    // The view may have put the focus there already: no change to tell.
+    smsCurrent = focusedSMS();
+    if (!smsCurrent) {
+        MemoSMS->SetMemoText(QString());
+        EditSMStel->clear();
+        EditSMSValidity->clear();
+    }
 }
 
 bool TFormMain::smsPageKey(QObject* watched, QKeyEvent* event)
@@ -499,12 +633,14 @@ void TFormMain::BtnSMSDelClick()
 {
     // Taken first: rows leave the list during the walk.
     const std::vector<VTixSMSRecord*> selected = selectedSMSs();
+    smsDeleting = true;
     for (VTixSMSRecord* sms : selected) {
         // A record may have gone with one deleted before it.
         if (SMSListModel->rowOf(sms) < 0 || !Deletable(sms))
             continue;
         VSMSList1->wantDelete(sms);
     }
+    smsDeleting = false;
     refreshSMSPage();
 }
 

@@ -278,9 +278,21 @@ void VTixTerminal::flushPane()
     FPendingBreaks = 0;
     if (!FPane)
         return;
-    const VTixTerminalPane::TView view = FPane->BeginAppend(n, FMaxLines, appliedMaxChars(), FDebugWindowsVisible);
+    const VTixTerminalPane::TView view =
+        FPane->BeginAppend(n, FMaxLines, appliedMaxChars(), FDebugWindowsVisible, userWorksInPane(FShowing));
     FPane->Insert(pieces);
     FPane->EndAppend(view);
+}
+
+// The user works in the pane: it has the focus, or had it last in its
+// window and gets it back when it shows again (its page behind another
+// one now, or just coming forward).
+bool VTixTerminal::userWorksInPane(bool showing) const
+{
+    const QWidget* pane = FForm ? FForm->RichEdit : nullptr;
+    if (!pane || FForm->focusWidget() != pane)
+        return false;
+    return pane->hasFocus() || showing || !pane->isVisible();
 }
 
 int VTixTerminal::lastLineLength() const
@@ -486,8 +498,17 @@ bool VTixTerminal::HexManualLineKeyPress(QKeyEvent* e)
 bool VTixTerminal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
-    if (t == QEvent::Show && FForm && watched == FForm->RichEdit && !FPending.empty())
+    if (t == QEvent::Show && FForm && watched == FForm->RichEdit) {
+        // Shown again (its page brought forward): what came meanwhile goes
+        // in, and a pane the user was not working in shows its newest
+        // line. The focus it had comes back to it with its page, and
+        // with the focus its view.
+        FShowing = true;
         flushPane();
+        FShowing = false;
+        if (FPane && !userWorksInPane(true))
+            FPane->ShowEnd();
+    }
     const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove;
     if (mouse && FParentPageControl && watched == FParentPageControl->tabBar())
         return tabBarEvent(event);

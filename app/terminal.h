@@ -161,6 +161,7 @@ private:
     void flushPane();
     bool paneBehindAnotherPage() const;
     int lastLineLength() const;
+    bool userWorksInPane(bool showing) const;
     std::string text(const char* key, const char* czech) const;
     int appliedMaxChars() const { return FMaxChars; }
 
@@ -208,6 +209,7 @@ private:
     size_t FPendingChars = 0;
     int FPendingBreaks = 0;
     bool FFlushPosted = false;
+    bool FShowing = false;  // the pane's Show event is being handled
     uint32_t FLastFlushTick = 0;
     static constexpr uint32_t kFlushSpacingMs = 20;
 

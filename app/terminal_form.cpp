@@ -10,8 +10,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/form_helpers.h"
+#include "foundation/qt/dpi_fix.h"
 #include "platform/qt/qt_text.h"
 
 using FormHelpers::Cz;
@@ -29,6 +31,10 @@ VTixTerminalForm::VTixTerminalForm(QWidget* parent) : QWidget(parent)
     RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEdit->setUndoRedoEnabled(false);
+    // A focused pane keeps its view while lines come; it takes the focus
+    // only from a click, never handed on when its page comes forward, so
+    // a pane that is only looked at follows the log.
+    RichEdit->setFocusPolicy(Qt::ClickFocus);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Every new line moves the scroll bars; see-through bars would have
@@ -81,6 +87,7 @@ VTixTerminalForm::VTixTerminalForm(QWidget* parent) : QWidget(parent)
     place(BtnUndock, "_BtnUndock", QRect(176, 420, 75, 25), akLeft | akBottom);
     place(DebugInTime, "_DebugInTime", QRect(258, 389, 140, 21), akLeft | akRight | akBottom);
     place(DebugOutTime, "_DebugOutTime", QRect(258, 421, 140, 21), akLeft | akRight | akBottom);
+    updateScale();
     layoutControls();
 }
 
@@ -95,11 +102,39 @@ void VTixTerminalForm::SetComponentName(const std::string& name)
         p.control->setObjectName(Platform::ToQString(name + p.suffix));
 }
 
+void VTixTerminalForm::updateScale()
+{
+    // The places were designed for a 96-pixel-per-inch form with a smaller
+    // font: scaled for this one, across at least as far as the buttons'
+    // texts need and down as far as the lines' and buttons' heights need.
+    scaleX_ = scaleY_ = DpiFix::DesignScaleOf(this);
+    for (QPushButton* b : {SendLinebutton, BtnDirect, ClearButton, BtnUndock}) {
+        scaleX_ = DpiFix::AtLeast(scaleX_, DesignButtonWidth, b->sizeHint().width());
+        scaleY_ = DpiFix::AtLeast(scaleY_, DesignButtonHeight, b->minimumSizeHint().height());
+    }
+    for (QLineEdit* e : {ManualLine, HexManualLine, DebugInTime, DebugOutTime})
+        scaleY_ = DpiFix::AtLeast(scaleY_, DesignLineHeight, e->minimumSizeHint().height());
+}
+
+QRect VTixTerminalForm::scaled(const QRect& design) const
+{
+    const int left = DpiFix::Scaled(design.left(), scaleX_);
+    const int top = DpiFix::Scaled(design.top(), scaleY_);
+    return QRect(left, top, DpiFix::Scaled(design.left() + design.width(), scaleX_) - left,
+                 DpiFix::Scaled(design.top() + design.height(), scaleY_) - top);
+}
+
+QSize VTixTerminalForm::ScaledDesignSize() const
+{
+    return QSize(DpiFix::Scaled(DesignWidth, scaleX_), DpiFix::Scaled(DesignHeight, scaleY_));
+}
+
 QRect VTixTerminalForm::rectOf(const Placed& p) const
 {
-    const int dw = width() - DesignWidth;
-    const int dh = height() - DesignHeight;
-    QRect r = p.design;
+    const QSize design = ScaledDesignSize();
+    const int dw = width() - design.width();
+    const int dh = height() - design.height();
+    QRect r = scaled(p.design);
     if (p.anchors & akRight) {
         if (p.anchors & akLeft)
             r.setWidth(std::max(0, r.width() + dw));
@@ -123,15 +158,26 @@ void VTixTerminalForm::layoutControls()
         p.control->setGeometry(rectOf(p));
     }
     // With the hex line shown the text line stands above it; the pane ends
-    // 2 pixels above the text line either way.
+    // 2 (design) pixels above the text line either way, and where the form
+    // is too low for it, it has no height left rather than a negative one.
+    const int gap = DpiFix::Scaled(2, scaleY_);
     if (showHex_) {
         QRect t = HexManualLine->geometry();
-        t.moveTop(t.top() - t.height() - 2);
+        t.moveTop(t.top() - t.height() - gap);
         ManualLine->setGeometry(t);
     }
     QRect pane = RichEdit->geometry();
-    pane.setBottom(ManualLine->geometry().top() - 2 - 1);
+    pane.setBottom(std::max(pane.top(), ManualLine->geometry().top() - gap) - 1);
     RichEdit->setGeometry(pane);
+}
+
+void VTixTerminalForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateScale();
+        layoutControls();
+    }
 }
 
 void VTixTerminalForm::SetShowHexEdit(bool show)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qt/dpi_fix.h"
+
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -43,9 +45,16 @@ public:
     QLineEdit* DebugInTime = nullptr;
     QLineEdit* DebugOutTime = nullptr;
 
-    // The size the controls' places refer to.
+    // The size the controls' places refer to, as designed.
     static constexpr int DesignWidth = 400;
     static constexpr int DesignHeight = 450;
+    static constexpr int DesignButtonWidth = 75;
+    static constexpr int DesignButtonHeight = 25;
+    static constexpr int DesignLineHeight = 21;
+    // The design scaled for this font: the size the places refer to here.
+    QSize ScaledDesignSize() const;
+    DpiFix::TTextScale ScaleX() const { return scaleX_; }
+    DpiFix::TTextScale ScaleY() const { return scaleY_; }
 
     std::function<void(QCloseEvent*)> onClose;
     std::function<void()> onMoveOrResize;
@@ -56,6 +65,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Placed {
@@ -66,9 +76,12 @@ private:
     };
     void place(QWidget* control, const char* suffix, QRect design, unsigned anchors);
     void layoutControls();
+    void updateScale();
+    QRect scaled(const QRect& design) const;
     QRect rectOf(const Placed& p) const;
 
     std::vector<Placed> placed_;
     std::vector<QRadioButton*> modeItems_;
     bool showHex_ = false;
+    DpiFix::TTextScale scaleX_, scaleY_;
 };

@@ -36,10 +36,11 @@ int VTixTerminalPane::LastLineLength() const { return edit_->document()->lastBlo
 
 void VTixTerminalPane::repaintNow() { edit_->viewport()->repaint(); }
 
-VTixTerminalPane::TView VTixTerminalPane::BeginAppend(int64_t n, int maxLines, int maxChars, bool repaintEachStep)
+VTixTerminalPane::TView VTixTerminalPane::BeginAppend(int64_t n, int maxLines, int maxChars, bool repaintEachStep,
+                                                     bool keepView)
 {
     TView v;
-    v.hadFocus = edit_->hasFocus();
+    v.keep = keepView;
     const QTextCursor cur = edit_->textCursor();
     v.anchor = cur.anchor();
     v.position = cur.position();
@@ -108,7 +109,7 @@ void VTixTerminalPane::Insert(const std::vector<TTerminalPiece>& pieces)
 
 void VTixTerminalPane::EndAppend(const TView& v)
 {
-    if (v.hadFocus) {
+    if (v.keep) {
         const int end = edit_->document()->characterCount() - 1;
         const int a = std::clamp(v.anchor - v.removedPositions, 0, end);
         const int p = std::clamp(v.position - v.removedPositions, 0, end);
@@ -119,6 +120,11 @@ void VTixTerminalPane::EndAppend(const TView& v)
         edit_->verticalScrollBar()->setValue(std::max(0, v.firstVisible - v.removedLines));
         return;
     }
+    ShowEnd();
+}
+
+void VTixTerminalPane::ShowEnd()
+{
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::End);
     edit_->setTextCursor(c);

@@ -20,19 +20,22 @@ public:
 
     // What an append keeps of the user's view.
     struct TView {
-        bool hadFocus = false;
+        bool keep = false;  // the user works in the pane: the view stays
         int anchor = 0, position = 0;  // the widget's selection
         int firstVisible = 0;
         int removedLines = 0;
         int removedPositions = 0;  // in the widget's positions (a break counting 1)
     };
-    // Remembers the view and trims the top for n new characters.
-    TView BeginAppend(int64_t n, int maxLines, int maxChars, bool repaintEachStep);
+    // Remembers the view and trims the top for n new characters; with
+    // keepView the view stays where it is, else the end comes into view.
+    TView BeginAppend(int64_t n, int maxLines, int maxChars, bool repaintEachStep, bool keepView);
     // Inserts the runs at the end in one edit; only the lines it changed
     // are repainted.
     void Insert(const std::vector<TTerminalPiece>& pieces);
-    // Restores the view; without focus the end of the text comes into view.
+    // Restores the view, or brings the end of the text into view.
     void EndAppend(const TView& view);
+    // The caret at the end and the end of the text in view.
+    void ShowEnd();
     void Clear();
 
     // The pane's text in the system code page, lines joined by "\r\n".

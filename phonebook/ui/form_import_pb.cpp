@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <array>
 
+#include "foundation/qt/dpi_fix.h"
 #include "platform/codepage.h"
 #include "platform/qt/qt_text.h"
 
@@ -141,8 +142,10 @@ TFormImportPB::TFormImportPB(QWidget* owner, TLangText language) : QDialog(owner
     VSTStorages->setModel(m_model);
     VSTStorages->header()->setSectionsMovable(true);
     VSTStorages->header()->setStretchLastSection(false);
-    VSTStorages->setColumnWidth(0, 50);
-    VSTStorages->setColumnWidth(1, 243);
+    // The design's widths, scaled for the font, never narrower than the
+    // captions.
+    VSTStorages->setColumnWidth(0, DpiFix::DesignColumnWidth(VSTStorages->header(), 0, 50));
+    VSTStorages->setColumnWidth(1, DpiFix::DesignColumnWidth(VSTStorages->header(), 1, 243));
     connect(VSTStorages, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { SetRowChecked(index.row(), !RowChecked(index.row())); });
 

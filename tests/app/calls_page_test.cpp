@@ -12,6 +12,7 @@
 #include "engine/perif_calls.h"
 #include "engine/perif_protikus.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "platform/ini_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/modemsim/pty_client.h"
@@ -45,16 +46,27 @@ TEST_F(CallsPage, RowsButtonsAndTestControlsWithoutADevice)
 {
     Make(false);
     w().createEngine();
-    // Eight rows at their places, undetermined.
+    // Eight rows at their places, undetermined: the design's places scaled
+    // for the font, the 16-pixel pictures as they are; on the page's
+    // panel, which scrolls.
+    QWidget* panel = w().ScrollCalls->widget();
+    const DpiFix::TTextScale scale = DpiFix::DesignScaleOf(panel);
+    ASSERT_GE(scale.h, scale.r);
     for (int i = 0; i < 8; ++i) {
         const TFormMain::TCallRowControls& row = w().callRows[size_t(i)];
         ASSERT_NE(row.labelIndex, nullptr);
         EXPECT_EQ(FromQString(row.labelIndex->text()), i == 0 ? "?" : std::to_string(i));
-        EXPECT_EQ(row.labelIndex->parentWidget(), w().SheetCalls);
+        EXPECT_EQ(row.labelIndex->parentWidget(), panel);
         const QWidget* controls[5] = {row.labelIndex, row.imageState, row.imageType, row.labelNumber, row.labelState};
         const int left[5] = {8, 24, 48, 72, 232}, width[5] = {16, 16, 16, 152, 152};
-        for (int c = 0; c < 5; ++c)
-            EXPECT_EQ(controls[c]->geometry(), QRect(left[c], 20 * i + 4, width[c], 16)) << i << " " << c;
+        for (int c = 0; c < 5; ++c) {
+            const bool picture = c == 1 || c == 2;
+            const QSize size = picture ? QSize(16, 16)
+                                       : QSize(DpiFix::Scaled(width[c], scale), DpiFix::Scaled(16, scale));
+            EXPECT_EQ(controls[c]->geometry(),
+                      QRect(QPoint(DpiFix::Scaled(left[c], scale), DpiFix::Scaled(20 * i + 4, scale)), size))
+                << i << " " << c;
+        }
         EXPECT_EQ(row.imageState->ImageIndex(), 0);
         EXPECT_EQ(row.imageType->ImageIndex(), 0);
     }

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/app_info.h"
-#include "app/dpi_fix.h"
+#include "foundation/qt/dpi_fix.h"
 #include "tests/app/key_helpers.h"
 
 using DpiFix::TTextScale;

@@ -39,7 +39,8 @@ TEST_F(FilesPage, TheTwoListsShowTheEnginesFileListsInEitherLanguage)
     Make(false);
     ASSERT_NE(w().ListFilesOut, nullptr);
     ASSERT_NE(w().ListFilesIn, nullptr);
-    EXPECT_EQ(w().ListFilesOut->parentWidget(), w().SheetFiles);
+    EXPECT_EQ(w().ListFilesOut->parentWidget(), w().ScrollFiles->widget()) << "on the page's scrolling panel";
+    EXPECT_TRUE(w().SheetFiles->isAncestorOf(w().ListFilesOut));
     EXPECT_EQ(w().controlWidget(VMainWindowLink::ListFilesIn), w().ListFilesIn);
     EXPECT_EQ(Captions(w().ListFilesOut), Cz("Soubor|Délka|Stav|Cíl"));
     EXPECT_EQ(Captions(w().ListFilesIn), Cz("Soubor|Délka|Stav|Zdroj"));

@@ -40,18 +40,8 @@ struct LaterStart : TMainWindowFixture {
                 boxes.push_back({text, flags});
                 return text.find("PIN") != std::string::npos ? MsgBox::IDYES : MsgBox::IDNO;
             });
-        w().VTSComm321->SetCommPort(sim->PtyPath());
         w().resize(760, 600);
-        w().show();
-        w().VTixAppInfo1->SetInhibitApplRunning(false);
-        ASSERT_TRUE(RunUntil([&] { return w().initDone; }, 10000));
-    }
-    void CloseProgram()
-    {
-        w().close();
-        ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 15000));
-        window.reset();
-        QCoreApplication::processEvents();
+        TMainWindowFixture::StartProgram(sim->PtyPath());
     }
 };
 
@@ -111,4 +101,18 @@ TEST_F(LaterStart, AsksForTheSavedPinSendsItAndAsksNothingAtAnUnchangedClose)
     EXPECT_EQ(boxes.size(), 1u) << boxes.back().text;
     EXPECT_EQ(BoxesWith(Cz("Konfigurace byla změněna")), 0);
     EXPECT_EQ(Count("AT+CPIN=\"2468\""), pinsBefore + 1) << "sent once";
+}
+
+TEST_F(LaterStart, TheEnglishPinQuestionEndsWithThePin)
+{
+    StartSim(ModemSim::TProfile::Load(ZELVITOR_SOURCE_DIR "/tests/modemsim/profiles/tc35-locked.txt"));
+    ASSERT_NO_FATAL_FAILURE(
+        RememberSettings("[General]\r\nCommPort=" + sim->PtyPath() + "\r\n[Project]\r\nPIN=2468\r\n"));
+    QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
+    registry.setValue("Options/General/Language", "English");
+    registry.sync();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(RunUntil([&] { return BoxesWith("PIN") > 0; }, 30000)) << sim->Transcript().ToText();
+    EXPECT_EQ(boxes[0].text, "Do you want to enter the PIN 2468?");
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPoint>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@
 #include "tests/support/files.h"
 #include "tests/support/phonebook_pause.h"
 #include "tests/support/qt_app.h"
+
+// Readable sizes in failure messages.
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
 
 // The real main window in a private home: HOME, XDG_CONFIG_HOME and the
 // registry's file point into temporary folders, message boxes are
@@ -134,20 +139,46 @@ protected:
     void StartOnSim(QSize size, const std::string& cfgExtra = std::string())
     {
         ASSERT_TRUE(sim);
-        const std::string cfg = home + "/Documents/Tix/Zelvitor/Zelvitor.cfg";
-        WriteFile(cfg, "[General]\r\nCommPort=" + sim->PtyPath() + "\r\nUserAdvanced=1\r\n" + cfgExtra);
-        QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
-        registry.setValue("Options/ConfigFile", QString::fromStdString(cfg));
-        registry.setValue("Options/TempDir", QString::fromStdString(home + "/Documents/Tix/Zelvitor/"));
-        registry.sync();
+        ASSERT_NO_FATAL_FAILURE(
+            RememberSettings("[General]\r\nCommPort=" + sim->PtyPath() + "\r\nUserAdvanced=1\r\n" + cfgExtra));
         if (!window)
             Make(false);
-        w().VTSComm321->SetCommPort(sim->PtyPath());
         w().resize(size);
+        StartProgram(sim->PtyPath());
+    }
+    // The program as the user starts it: a window made now (unless one
+    // was made), the port named, shown as main() shows it, start-up run
+    // on the remembered settings. Returns when start-up has run.
+    void StartProgram(const std::string& port)
+    {
+        if (!window)
+            Make(false);
+        w().VTSComm321->SetCommPort(port);
         w().show();
         w().VTixAppInfo1->SetInhibitApplRunning(false);
         ASSERT_TRUE(RunUntil([&] { return w().initDone; }, 10000));
     }
+    // Closes it as the user does (the staged close to its end) and frees
+    // the window.
+    void CloseProgram()
+    {
+        w().close();
+        ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 15000));
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    // Settings as a former start left them: the configuration file and the
+    // temporary folder remembered, so that no first-run options show.
+    void RememberSettings(const std::string& cfgText)
+    {
+        const std::string cfg = home + "/Documents/Tix/Zelvitor/Zelvitor.cfg";
+        WriteFile(cfg, cfgText);
+        QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
+        registry.setValue("Options/ConfigFile", QString::fromStdString(cfg));
+        registry.setValue("Options/TempDir", QString::fromStdString(home + "/Documents/Tix/Zelvitor/"));
+        registry.sync();
+    }
+
     // Waits until the window shows the device ready.
     void WaitUntilReady()
     {

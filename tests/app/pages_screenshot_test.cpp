@@ -1,19 +1,28 @@
-// Pictures of every page of the main window and of the dialogs, in Czech
-// and in English, at 640x600 and 1280x900, on the simulated device with
-// data in letters of both code pages; written to the build folder's
-// "screenshots" for a look by eye. A few checks of what they show.
+// Every page of the main window and the dialogs, in Czech and in English,
+// at the smallest window size and at 1600 x 1000, for the basic user and
+// in test mode (every control shown), on the simulated device with data
+// in letters of both code pages: no control lies over another and no
+// caption, button text or label is cut (LayoutChecks), the SMS list's
+// first rows read whole; pictures of each go to the build folder's
+// "screenshots" (or $ZELVITOR_SCREENSHOTS) for a look by eye.
+// scripts/screenshots.sh runs this in an X session with a window manager,
+// where the pictures show the window as the screen does, frame and all.
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/form_about.h"
 #include "app/form_options.h"
+#include "app/radio_group.h"
 #include "app/sms_memo.h"
 #include "engine/perif_phonebook.h"
 #include "phonebook/ui/form_import_pb.h"
@@ -22,8 +31,10 @@
 #include "phonebook/phonebook_item_model.h"
 #include "phonebook/ui/mf_edit.h"
 #include "phonebook/ui/virtual_string_tree_ex.h"
+#include "tests/app/layout_checks.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/input_devices.h"
+#include "tests/support/x_session.h"
 #include "translation/tixlanguage.h"
 #include "widgets/gauge.h"
 
@@ -39,16 +50,47 @@ const char kCzechDeliver[] =
     "F300640079";
 
 struct PagesScreenshot : TMainWindowFixture {
-    QString dir = QStringLiteral(ZELVITOR_TEST_BUILD_DIR) + "/screenshots";
+    QString dir = std::getenv("ZELVITOR_SCREENSHOTS") ? QString::fromLocal8Bit(std::getenv("ZELVITOR_SCREENSHOTS"))
+                                                       : QStringLiteral(ZELVITOR_TEST_BUILD_DIR) + "/screenshots";
+    // A window as the screen shows it (with its frame in an X session),
+    // any other widget as it paints itself.
     bool Save(QWidget* widget, const QString& name)
     {
-        return widget->grab().save(dir + "/" + name + ".png");
+        QPixmap picture = widget->grab();
+        if (TestSupport::OnXServer() && widget->isWindow())
+            picture = widget->screen()->grabWindow(0, widget->frameGeometry().x(), widget->frameGeometry().y(),
+                                                   widget->frameGeometry().width(),
+                                                   widget->frameGeometry().height());
+        return picture.save(dir + "/" + name + ".png");
     }
+    // The user level of the options dialog, applied as a click does.
+    void Level(int level)
+    {
+        FormOptions->RGroupAdvanced->SetItemIndex(level);
+        FormOptions->RGroupAdvancedClick();
+    }
+    void Language(const std::string& language)
+    {
+        w().VTixLanguage1->SetCurrLanguage(language == "cs" ? Cz("Česky") : "English");
+    }
+    // The window resized as the user does, and settled.
+    void Size(QSize size)
+    {
+        // On a desktop the whole window stays on the screen.
+        if (TestSupport::OnXServer())
+            w().move(0, 0);
+        w().resize(size);
+        ASSERT_TRUE(RunUntil([&] { return w().size() == size; }, 5000))
+            << w().width() << " x " << w().height() << " for " << size.width() << " x " << size.height();
+        RunFor(100);
+    }
+    // The layout's faults, for the message of a failed check.
+    std::string Faults(QWidget* window) { return LayoutChecks::Joined(LayoutChecks::Check(window)); }
 };
 
 }  // namespace
 
-TEST_F(PagesScreenshot, EveryPageInBothLanguagesAtTwoSizes)
+TEST_F(PagesScreenshot, EveryPageAndDialogLaidOutInBothLanguagesAtBothSizes)
 {
     TestSupport::AppWithDevices();
     QDir().mkpath(dir);
@@ -72,36 +114,66 @@ TEST_F(PagesScreenshot, EveryPageInBothLanguagesAtTwoSizes)
     w().uniset->addSendFile(home + "/chybí.txt", "+420601000002");
     RunFor(200);
 
-    struct TSize {
-        int width, height;
-    };
-    for (const TSize size : {TSize{640, 600}, TSize{1280, 900}}) {
-        w().resize(size.width, size.height);
-        RunFor(100);
-        for (const char* language : {"cs", "en"}) {
-            w().VTixLanguage1->SetCurrLanguage(std::string(language) == "cs" ? Cz("Česky") : "English");
-            RunFor(100);
-            // Clock and alarm in the language's date format at once.
-            w().PageControl1->setCurrentWidget(w().SheetGeneral);
-            RunFor(50);
-            const QChar separator = QLatin1Char(std::string(language) == "cs" ? '.' : '/');
-            EXPECT_TRUE(w().EditCCLKtime->text().contains(separator)) << w().EditCCLKtime->text().toStdString();
-            EXPECT_TRUE(w().EditCALAtime->text().contains(separator)) << w().EditCALAtime->text().toStdString();
-            for (int page = 0; page < w().PageControl1->count(); ++page) {
-                w().PageControl1->setCurrentIndex(page);
-                RunFor(150);
-                const QString name = QStringLiteral("page_%1_%2_%3x%4")
-                                         .arg(w().PageControl1->widget(page)->objectName(), language)
-                                         .arg(size.width)
-                                         .arg(size.height);
-                EXPECT_TRUE(Save(&w(), name)) << name.toStdString();
-                EXPECT_EQ(w().grab().size(), QSize(size.width, size.height) * w().devicePixelRatio());
+    const QSize smallest = w().minimumSize();
+    ASSERT_EQ(smallest, QSize(400, 442));
+    // The basic user (the SMS states as text), then test mode (every
+    // control of every page shown).
+    for (const int level : {0, 2}) {
+        Level(level);
+        for (const QSize size : {smallest, QSize(1600, 1000)}) {
+            ASSERT_NO_FATAL_FAILURE(Size(size));
+            for (const std::string language : {"cs", "en"}) {
+                Language(language);
+                RunFor(100);
+                if (level == 0) {
+                    // Clock and alarm in the language's date format at once.
+                    w().PageControl1->setCurrentWidget(w().SheetGeneral);
+                    RunFor(50);
+                    const QChar separator = QLatin1Char(language == "cs" ? '.' : '/');
+                    EXPECT_TRUE(w().EditCCLKtime->text().contains(separator)) << w().EditCCLKtime->text().toStdString();
+                    EXPECT_TRUE(w().EditCALAtime->text().contains(separator)) << w().EditCALAtime->text().toStdString();
+                }
+                for (int page = 0; page < w().PageControl1->count(); ++page) {
+                    w().PageControl1->setCurrentIndex(page);
+                    RunFor(150);
+                    const QString name = QStringLiteral("page_%1_%2_%3x%4%5")
+                                             .arg(w().PageControl1->widget(page)->objectName(),
+                                                  QString::fromStdString(language))
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(level == 2 ? QStringLiteral("_testmode") : QString());
+                    EXPECT_TRUE(Save(&w(), name)) << name.toStdString();
+                    EXPECT_EQ(w().size(), size);
+                    EXPECT_TRUE(LayoutChecks::Check(&w()).empty()) << name.toStdString() << Faults(&w());
+                }
+                if (level == 0) {
+                    // The first rows of the SMS list read whole: place and state.
+                    w().PageControl1->setCurrentWidget(w().SheetSMS);
+                    RunFor(50);
+                    QTreeView* view = w().ListSMSs;
+                    const VTixSMSListModel& model = *w().SMSListModel;
+                    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1: SM"));
+                    EXPECT_EQ(model.data(model.index(1, 1)).toString(),
+                              language == "cs" ? QStringLiteral("Přijatá") : QStringLiteral("Received"));
+                    for (int row = 0; row < 3; ++row)
+                        for (int column = 0; column < 2; ++column) {
+                            const QModelIndex index = model.index(row, column);
+                            QStyleOptionViewItem option;
+                            option.initFrom(view);
+                            option.decorationSize = view->iconSize();
+                            const int need = view->itemDelegate()->sizeHint(option, index).width();
+                            EXPECT_GE(view->visualRect(index).width(), need)
+                                << language << " row " << row << " \"" << index.data().toString().toStdString()
+                                << "\"";
+                        }
+                }
             }
         }
     }
+    Level(1);
 
     // A phonebook cell being edited: the editor covers the cell's text.
-    w().resize(640, 600);
+    ASSERT_NO_FATAL_FAILURE(Size(QSize(640, 600)));
     w().PageControl1->setCurrentWidget(w().SheetPhonebook);
     RunFor(100);
     const QModelIndex name = w().VTPhonebookModel->index(1, 2);
@@ -115,19 +187,30 @@ TEST_F(PagesScreenshot, EveryPageInBothLanguagesAtTwoSizes)
     EXPECT_EQ(w().MFEdit1->geometry().height(), cell.height());
     TestSupport::KeyClick(w().MFEdit1, Qt::Key_Escape);
 
-    // The dialogs in both languages.
+    // The dialogs in both languages, at their smallest and, where they can
+    // grow, at 1600 x 1000.
     TFormImportPB import(&w(), [this](const std::string& s, const std::string& k, const std::string& d) {
         return w().getLangText(s, k, d, -1);
     });
     import.StoragesInFile = {"SM", "ME", "FD"};
-    for (const char* language : {"cs", "en"}) {
-        w().VTixLanguage1->SetCurrLanguage(std::string(language) == "cs" ? Cz("Česky") : "English");
+    for (const std::string language : {"cs", "en"}) {
+        Language(language);
         w().VTixLanguage1->UpdateAllTexts(&import);
         for (QWidget* dialog : {static_cast<QWidget*>(FormOptions), static_cast<QWidget*>(FormAbout),
                                 static_cast<QWidget*>(&import)}) {
             dialog->show();
             RunFor(100);
-            EXPECT_TRUE(Save(dialog, QStringLiteral("dialog_%1_%2").arg(dialog->objectName(), language)));
+            const QString name = QStringLiteral("dialog_%1_%2").arg(dialog->objectName(), QString::fromStdString(language));
+            std::vector<QSize> sizes{dialog->minimumSizeHint().expandedTo(dialog->minimumSize())};
+            if (dialog->minimumSize() != dialog->maximumSize())
+                sizes.push_back(QSize(1600, 1000).boundedTo(dialog->maximumSize()));
+            for (const QSize size : sizes) {
+                dialog->resize(size);
+                RunFor(100);
+                EXPECT_TRUE(LayoutChecks::Check(dialog).empty()) << name.toStdString() << " at " << size.width()
+                                                                 << " x " << size.height() << Faults(dialog);
+            }
+            EXPECT_TRUE(Save(dialog, name));
             dialog->hide();
         }
     }

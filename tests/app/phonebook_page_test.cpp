@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "phonebook/ui/mf_num_edit.h"
 #include "phonebook/ui/virtual_string_tree_ex.h"
 #include "phonebook/ui/vst_editor.h"
+#include "foundation/qt/dpi_fix.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/input_devices.h"
 #include "translation/tixlanguage.h"
@@ -124,7 +126,8 @@ struct PhonebookPage : TMainWindowFixture {
 TEST_F(PhonebookPage, ControlsAsDesignedAndTranslated)
 {
     TFormMain& f = w();
-    EXPECT_EQ(f.TabsPBStorages->parentWidget(), f.SheetPhonebook);
+    EXPECT_EQ(f.TabsPBStorages->parentWidget(), f.ScrollPhonebook->widget()) << "on the page's scrolling panel";
+    EXPECT_TRUE(f.SheetPhonebook->isAncestorOf(f.TabsPBStorages));
     EXPECT_TRUE(f.TabsPBStorages->isAncestorOf(f.VTPhonebook)) << "the tabs hold the tree";
     EXPECT_TRUE(f.TabsPBStorages->Tabs()->testAttribute(Qt::WA_Hover));
     EXPECT_EQ(f.VTPhonebook->model(), f.VTPhonebookModel);
@@ -133,8 +136,14 @@ TEST_F(PhonebookPage, ControlsAsDesignedAndTranslated)
     EXPECT_TRUE(f.VTPhonebook->ShowVertGridLines());
     EXPECT_EQ(f.VTPhonebook->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(f.VTPhonebook->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(f.VTPhonebook->columnWidth(0), 40);
-    EXPECT_GE(f.VTPhonebook->columnWidth(1), 100);
+    // The design's 40 and 100 pixels scaled for the font, and wide enough
+    // for the captions.
+    const QHeaderView* header = f.VTPhonebook->header();
+    EXPECT_EQ(f.VTPhonebook->columnWidth(0),
+              std::max(DpiFix::DesignPixels(header, 40), header->sectionSizeHint(0)));
+    EXPECT_GT(f.VTPhonebook->columnWidth(0), 40);
+    EXPECT_GE(f.VTPhonebook->columnWidth(0), header->fontMetrics().horizontalAdvance(QStringLiteral("Pozice")) + 8);
+    EXPECT_GE(f.VTPhonebook->columnWidth(1), DpiFix::DesignPixels(header, 100));
     EXPECT_GE(f.VTPhonebook->columnWidth(1),
               f.VTPhonebook->fontMetrics().horizontalAdvance(QStringLiteral("+420777000250")) + 8)
         << "an international number shows whole";

@@ -174,6 +174,13 @@ TEST_F(SmsPageOnSim, StoreSendDeliverAndDeleteThroughThePage)
     EXPECT_EQ(Cell(storedRow, 2), "Zkouska");
     EXPECT_EQ(model().rowCount(), 4);
     EXPECT_EQ(w().lastSMSNumber, "+420777123456");
+    // The editor stays on the message stored, its row marked.
+    EXPECT_EQ(w().focusedSMS(), stored);
+    EXPECT_EQ(w().ListSMSs->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(w().ListSMSs->selectionModel()->isRowSelected(storedRow, QModelIndex()));
+    EXPECT_EQ(FromQString(w().MemoSMS->MemoText()), "Zkouska");
+    EXPECT_EQ(FromQString(w().EditSMStel->text()), "+420777123456");
+    EXPECT_EQ(FromQString(w().LabelSMSState->text()), Cz("Neodeslaná"));
 
     // That row sent from the memory.
     Focus(stored);
@@ -237,6 +244,11 @@ TEST_F(SmsPageOnSim, StoreSendDeliverAndDeleteThroughThePage)
     EXPECT_TRUE(HasCommand("AT+CMGD=1"));
     EXPECT_TRUE(HasCommand("AT+CMGD=5"));
     EXPECT_EQ(DeviceIndexes(), (std::vector<int>{2, 3, 4}));
+    // Both marked rows gone: nothing marked, nothing in the editor.
+    EXPECT_EQ(w().focusedSMS(), nullptr);
+    EXPECT_TRUE(w().ListSMSs->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(FromQString(w().MemoSMS->MemoText()), "");
+    EXPECT_EQ(FromQString(w().LabelSMSState->text()), "");
     for (const std::string& row : Rows()) {
         EXPECT_EQ(row.find("1: SM"), std::string::npos) << row;
         EXPECT_EQ(row.find("5: SM"), std::string::npos) << row;

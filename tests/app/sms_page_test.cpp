@@ -19,6 +19,7 @@
 #include "app/sms_memo.h"
 #include "app/sms_state_delegate.h"
 #include "engine/perif_smss.h"
+#include "foundation/qt/dpi_fix.h"
 #include "sms/sms_list.h"
 #include "sms/sms_list_model.h"
 #include "tests/app/sms_page_fixture.h"
@@ -100,11 +101,19 @@ TEST_F(SmsPage, ControlsAsDesignedAndTranslated)
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText),
               p.color(QPalette::Active, QPalette::HighlightedText));
-    // Captions and widths from the list, with the view's real width.
+    // Captions and widths from the list, with the view's real width: the
+    // list's 60 pixels scaled for the font, at least what a place of three
+    // digits and the longest state need; the text takes the rest.
     const int width = f.ListSMSs->width();
     ASSERT_GT(width, 300);
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(f.ListSMSs->header()->sectionSize(c), list().GetColumnWidth(c, width)) << c;
+        EXPECT_EQ(f.ListSMSs->header()->sectionSize(c), f.smsColumnWidth(c, width)) << c;
+    const int ident = f.ListSMSs->header()->sectionSize(0), state = f.ListSMSs->header()->sectionSize(1);
+    EXPECT_GE(ident, DpiFix::DesignPixels(f.ListSMSs, list().GetColumnWidth(0, width)));
+    EXPECT_GE(state, DpiFix::DesignPixels(f.ListSMSs, list().GetColumnWidth(1, width)));
+    EXPECT_GE(ident, f.ListSMSs->fontMetrics().horizontalAdvance(QStringLiteral("999: SM")) + 16);
+    EXPECT_GE(state, f.ListSMSs->fontMetrics().horizontalAdvance(QString::fromUtf8("Chyba čtení PDU")));
+    EXPECT_EQ(f.ListSMSs->header()->sectionSize(2), width - ident - state - 20);
     EXPECT_EQ(FromQString(model().headerData(1, Qt::Horizontal).toString()), Cz("Stav"));
 
     // The state's picture beside the place.
@@ -528,13 +537,13 @@ TEST_F(SmsPage, SelectionKeptWhileOtherRowsComeAndGo)
     EXPECT_EQ(Memo(), "typed");
     EXPECT_EQ(b->GetText(), "typed");
     EXPECT_EQ(Buttons(), "--D new");
-    // The focused row itself deleted: its edits go nowhere, the page
-    // follows the row that becomes current.
+    // The focused row itself deleted: its edits go nowhere, the focus goes
+    // to the row still selected, and the page shows that one.
     list().messageDeleted(b);
-    EXPECT_NE(w().focusedSMS(), b);
-    if (VTixSMSRecord* now = w().focusedSMS()) {
-        EXPECT_EQ(Memo(), smsTextToMemo(now->GetText()));
-    }
+    EXPECT_EQ(w().focusedSMS(), c);
+    EXPECT_EQ(selection().selectedRows().size(), 1);
+    EXPECT_TRUE(selection().isRowSelected(Row(c), QModelIndex()));
+    EXPECT_EQ(Memo(), "hello");
     // Every row gone: the edits are emptied and read-only.
     list().clearMessages();
     EXPECT_EQ(w().focusedSMS(), nullptr);
@@ -573,7 +582,10 @@ TEST_F(SmsPage, ReturnClicksTheDefaultButton)
 TEST_F(SmsPage, TheTextColumnFollowsTheWindowsSize)
 {
     auto textColumn = [&] { return w().ListSMSs->header()->sectionSize(2); };
-    auto wanted = [&] { return list().GetColumnWidth(2, w().ListSMSs->width()); };
+    auto wanted = [&] {
+        const QHeaderView* header = w().ListSMSs->header();
+        return w().ListSMSs->width() - header->sectionSize(0) - header->sectionSize(1) - 20;
+    };
     RunFor(20);
     EXPECT_EQ(textColumn(), wanted());
     const int before = textColumn();
@@ -590,4 +602,68 @@ TEST_F(SmsPage, TheTextColumnFollowsTheWindowsSize)
     RunFor(50);
     EXPECT_EQ(textColumn(), wanted());
     EXPECT_LT(textColumn(), before + 100);
+}
+
+// The editor shows the row the user sees marked, or empties, whatever
+// takes the focused row away: the handler deleting it, the page's own
+// delete, a draft stored into the device.
+TEST_F(SmsPage, WhenTheFocusedRowGoesFocusAndSelectionGoTogether)
+{
+    VTixSMSRecord* a = Received(1);
+    VTixSMSRecord* b = Device(2, VTixSMS_stateSIMUnsent, "b text");
+    VTixSMSRecord* c = Device(3, VTixSMS_stateSIMSent, "c text");
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& i : selection().selectedRows())
+            rows.push_back(i.row());
+        return rows;
+    };
+
+    // Alone, deleted through the handler: nothing focused, nothing shown.
+    Focus(b);
+    ASSERT_EQ(Memo(), "b text");
+    w().BtnSMSDel->click();
+    ASSERT_EQ(b->GetState(), VTixSMS_state_Deleting);
+    EXPECT_EQ(w().focusedSMS(), b);
+    list().messageDeleted(b);
+    EXPECT_EQ(w().focusedSMS(), nullptr);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(Memo(), "");
+    EXPECT_EQ(Tel(), "");
+    EXPECT_EQ(State(), "");
+    EXPECT_EQ(Buttons(), "--- new");
+    EXPECT_NE(Memo(), smsTextToMemo(a->GetText()));
+
+    // A draft deleted by the page (gone at once) likewise, whichever rows
+    // stand around it.
+    w().BtnSMSNew->click();
+    w().MemoSMS->SetMemoText("draft");
+    w().BtnSMSDel->click();
+    EXPECT_EQ(w().focusedSMS(), nullptr);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(Memo(), "");
+
+    // A draft stored: the SMS handler makes a record of the device's
+    // memory from it, then lets the draft go. That record takes the
+    // focus and the mark, and the page shows it.
+    Focus(c);
+    w().BtnSMSNew->click();
+    VTixSMSRecord* draft = w().focusedSMS();
+    w().EditSMStel->setText("+420777123456");
+    w().MemoSMS->SetMemoText("stored");
+    w().storeSMSEdits(draft);
+    draft->create1part();
+    VTixSMSRecord* copy = list().smsDoesExist("SM", 7);
+    copy->SetState(VTixSMS_stateBeingStored);
+    ASSERT_TRUE(list().setPDUtext("SM", 7, 0, draft->GetPDUText(), false));
+    copy->SetState(VTixSMS_stateSIMUnsent);
+    EXPECT_EQ(w().focusedSMS(), draft) << "nothing moves while the draft is there";
+    list().messageDeleted(draft);
+    EXPECT_EQ(w().focusedSMS(), copy);
+    EXPECT_EQ(marked(), std::vector<int>{Row(copy)});
+    EXPECT_EQ(Memo(), "stored");
+    EXPECT_EQ(Tel(), "+420777123456");
+    EXPECT_EQ(State(), Cz("Neodeslaná"));
+    EXPECT_EQ(Buttons(), "WSD send");
+    EXPECT_EQ(c->GetText(), "c text") << "no edits went into another row";
 }

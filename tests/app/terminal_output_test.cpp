@@ -21,6 +21,8 @@
 
 #include "app/terminal.h"
 #include "tests/app/key_helpers.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -412,4 +414,102 @@ TEST_F(TerminalOutput, ScreenshotOfColouredLines)
             red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
     EXPECT_TRUE(red);
+}
+
+namespace {
+
+// Whether the line of that text is painted whole inside the pane's view.
+bool Shows(QPlainTextEdit* edit, const QString& text)
+{
+    for (QTextBlock b = edit->document()->lastBlock(); b.isValid(); b = b.previous())
+        if (b.text() == text)
+            return edit->viewport()->rect().contains(edit->cursorRect(QTextCursor(b)));
+    return false;
+}
+
+// The pane's first line in view.
+QString FirstShown(QPlainTextEdit* edit) { return edit->cursorForPosition(QPoint(2, 2)).block().text(); }
+
+}  // namespace
+
+// The log as the device writes it, a line per command or answer, over
+// several passes of the event loop; the pane follows unless the user
+// works in it.
+TEST_F(TerminalOutput, UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAgain)
+{
+    TDockedTerminal d;
+    // The first page holds a control with the focus, as the General page
+    // does after any click; the user then brings the terminal forward.
+    auto* field = new QLineEdit;
+    d.pages->insertTab(0, field, "Page");
+    d.Show(0);
+    QApplication::setActiveWindow(&d.owner);
+    field->setFocus();
+    if (!field->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    VTixTerminal& t = d.t;
+    auto* edit = t.Form()->findChild<QPlainTextEdit*>("VTixTerminal1_RichEdit");
+    d.pages->setCurrentIndex(d.pages->indexOf(t.Form()));
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_FALSE(edit->hasFocus()) << "the pane took the focus handed on by the page change";
+    EXPECT_FALSE(field->isVisible());
+
+    int n = 0;
+    auto log = [&](int count) {
+        for (int i = 0; i < count; ++i, ++n) {
+            t.addLine(n % 2 ? "+CSQ: " + std::to_string(n) : "AT+CSQ " + std::to_string(n),
+                      n % 2 ? VTixTerminal_ltInLine : VTixTerminal_ltOutLine);
+            if (n % 4 == 0)
+                TestSupport::ProcessFor(1);
+        }
+        TestSupport::ProcessFor(60);  // the last batch goes in
+    };
+    auto newest = [&] { return QString::fromStdString(n % 2 ? " - AT+CSQ " : "+ +CSQ: ") + QString::number(n - 1); };
+    for (int round = 0; round < 14; ++round) {
+        log(100);
+        ASSERT_TRUE(Shows(edit, newest())) << n << " lines, first shown " << FirstShown(edit).toStdString();
+    }
+    EXPECT_LT(edit->document()->blockCount(), 1200) << "trimmed at its limit";
+    EXPECT_NE(edit->document()->firstBlock().text(), " - AT+CSQ 0");
+
+    // Behind another page lines keep coming; shown again, the pane shows
+    // the newest.
+    d.pages->setCurrentIndex(0);
+    log(350);
+    d.pages->setCurrentIndex(d.pages->indexOf(t.Form()));
+    EXPECT_TRUE(Shows(edit, newest())) << FirstShown(edit).toStdString();
+    TestSupport::ProcessFor(60);
+    EXPECT_TRUE(Shows(edit, newest())) << FirstShown(edit).toStdString();
+
+    // Clicked into (focus from the mouse), the pane keeps the lines the user looks at, also
+    // across the trim.
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() - 300);
+    const QString looked = FirstShown(edit);
+    ASSERT_FALSE(looked.isEmpty());
+    const int before = edit->document()->blockCount();
+    log(300);
+    EXPECT_LT(edit->document()->blockCount(), before + 300) << "the trim ran meanwhile";
+    EXPECT_EQ(FirstShown(edit), looked);
+    EXPECT_FALSE(Shows(edit, newest()));
+    // Its page left and brought back, the focus returns to it, and so
+    // does the view.
+    d.pages->setCurrentIndex(0);
+    log(20);
+    d.pages->setCurrentIndex(d.pages->indexOf(t.Form()));
+    TestSupport::ProcessFor(60);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(FirstShown(edit), looked);
+    // The user goes on in the input line: the next line brings the newest
+    // into view.
+    t.Form()->findChild<QLineEdit*>("VTixTerminal1_ManualLine")->setFocus();
+    log(1);
+    EXPECT_TRUE(Shows(edit, newest())) << FirstShown(edit).toStdString();
+}
+
+// The keyboard focus as a window manager gives it.
+TEST(TerminalOutputInX, AsOffscreen)
+{
+    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("TerminalOutput.UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAgain");
 }

@@ -83,21 +83,48 @@ TEST_F(TerminalWindow, ControlsCarryTheComponentsNameAndDesignedPlaces)
     ASSERT_NE(term->Form(), nullptr);
     EXPECT_EQ(term->Form()->objectName(), "VTixTerminal1_Form");
     EXPECT_EQ(term->Form()->windowTitle(), QString::fromUtf8("Terminál"));
-    // The pane ends 2 pixels above the text line.
-    EXPECT_EQ(pane()->geometry(), QRect(0, 0, 398, 356));
-    EXPECT_EQ(line()->geometry(), QRect(2, 358, 396, 21));
-    EXPECT_EQ(control<QPushButton>("_SendLinebutton")->geometry(), QRect(96, 388, 75, 25));
+    // The designed places (96 pixels per inch, a 13-pixel font), scaled
+    // for this font: at least by its height, across as far as the buttons'
+    // texts need.
+    auto* form = static_cast<VTixTerminalForm*>(term->Form());
+    const DpiFix::TTextScale x = form->ScaleX(), y = form->ScaleY();
+    const DpiFix::TTextScale font = DpiFix::DesignScaleOf(form);
+    EXPECT_GE(x.h * font.r, font.h * x.r);
+    EXPECT_GE(y.h * font.r, font.h * y.r);
+    auto place = [&](int left, int top, int width, int height, QPoint grown = QPoint()) {
+        const int l = DpiFix::Scaled(left, x), t = DpiFix::Scaled(top, y);
+        return QRect(l, t, DpiFix::Scaled(left + width, x) - l, DpiFix::Scaled(top + height, y) - t)
+            .translated(grown);
+    };
+    const QSize design = form->ScaledDesignSize();
+    load(false);
+    form->resize(design);
+    // The pane ends 2 (scaled) pixels above the text line.
+    QRect pane = place(0, 0, 398, 357);
+    pane.setBottom(place(2, 358, 396, 21).top() - DpiFix::Scaled(2, y) - 1);
+    EXPECT_EQ(this->pane()->geometry(), pane);
+    EXPECT_EQ(line()->geometry(), place(2, 358, 396, 21));
+    EXPECT_EQ(control<QPushButton>("_SendLinebutton")->geometry(), place(96, 388, 75, 25));
     EXPECT_EQ(control<QPushButton>("_BtnDirect")->text(), QString::fromUtf8("Přímo"));
-    EXPECT_EQ(control<QPushButton>("_BtnUndock")->geometry(), QRect(176, 420, 75, 25));
-    EXPECT_EQ(control<QLineEdit>("_DebugOutTime")->geometry(), QRect(258, 421, 140, 21));
+    EXPECT_EQ(control<QPushButton>("_BtnUndock")->geometry(), place(176, 420, 75, 25));
+    EXPECT_EQ(control<QLineEdit>("_DebugOutTime")->geometry(), place(258, 421, 140, 21));
     EXPECT_EQ(control<QGroupBox>("_RGroupMode")->title(), QString::fromUtf8("Režim"));
     EXPECT_EQ(control<QPushButton>("_SendLinebutton")->toolTip(), QString::fromUtf8("Odeslat s odřádkováním"));
+    for (const char* b : {"_SendLinebutton", "_BtnDirect", "_Clear", "_BtnUndock"}) {
+        QPushButton* button = control<QPushButton>(b);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << b;
+        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << b;
+    }
     // Anchors: wider and taller, the pane grows, the buttons keep to the bottom left.
-    load(false);
-    term->Form()->resize(500, 550);
-    EXPECT_EQ(pane()->geometry(), QRect(0, 0, 498, 456));
-    EXPECT_EQ(control<QPushButton>("_Clear")->geometry(), QRect(96, 520, 75, 25));
-    EXPECT_EQ(control<QLineEdit>("_DebugInTime")->geometry(), QRect(258, 489, 240, 21));
+    term->Form()->resize(design + QSize(100, 100));
+    EXPECT_EQ(this->pane()->geometry(), pane.adjusted(0, 0, 100, 100));
+    EXPECT_EQ(control<QPushButton>("_Clear")->geometry(), place(96, 420, 75, 25, QPoint(0, 100)));
+    EXPECT_EQ(control<QLineEdit>("_DebugInTime")->geometry(), place(258, 389, 140, 21, QPoint(0, 100)).adjusted(0, 0, 100, 0));
+    // Lower than the design: the pane has no height left, nothing lies over
+    // another control.
+    term->Form()->resize(design.width(), design.height() / 4);
+    EXPECT_GE(this->pane()->height(), 0);
+    EXPECT_LE(this->pane()->geometry().bottom(), line()->geometry().top());
     term->SetName("Other");
     EXPECT_EQ(term->Form()->objectName(), "Other_Form");
 }
@@ -106,10 +133,14 @@ TEST_F(TerminalWindow, HexLineShownMovesTheTextLineUp)
 {
     term->SetShowHexEdit(true);
     load(false);
+    auto* form = static_cast<VTixTerminalForm*>(term->Form());
+    form->resize(form->ScaledDesignSize());
     EXPECT_TRUE(hex()->isVisible());
-    EXPECT_EQ(hex()->geometry(), QRect(2, 358, 396, 21));
-    EXPECT_EQ(line()->geometry(), QRect(2, 335, 396, 21));
-    EXPECT_EQ(pane()->geometry(), QRect(0, 0, 398, 333));
+    const QRect h = hex()->geometry();
+    const int gap = DpiFix::Scaled(2, form->ScaleY());
+    EXPECT_EQ(line()->geometry(), h.translated(0, -h.height() - gap));
+    EXPECT_EQ(pane()->geometry().bottom(), line()->geometry().top() - gap - 1);
+    EXPECT_EQ(pane()->geometry().top(), 0);
 }
 
 TEST_F(TerminalWindow, DocksIntoThePageControlAndFloatsAgain)

@@ -7,9 +7,11 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "foundation/qt/dpi_fix.h"
 #include "phonebook/ui/form_import_pb.h"
 #include "tests/phonebook_ui/pb_rig.h"
 
@@ -47,8 +49,13 @@ TEST_F(ImportDialog, TheFormAndItsControlsAsDesigned)
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Popis");
     EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QString::fromUtf8("Kód paměti"));
     EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Memory description");
-    EXPECT_EQ(dialog.VSTStorages->columnWidth(0), 50);
-    EXPECT_EQ(dialog.VSTStorages->columnWidth(1), 243);
+    // The design's 50 and 243 pixels scaled for the font.
+    const QHeaderView* header = dialog.VSTStorages->header();
+    EXPECT_EQ(dialog.VSTStorages->columnWidth(0),
+              std::max(DpiFix::DesignPixels(header, 50), header->sectionSizeHint(0)));
+    EXPECT_EQ(dialog.VSTStorages->columnWidth(1),
+              std::max(DpiFix::DesignPixels(header, 243), header->sectionSizeHint(1)));
+    EXPECT_GE(dialog.VSTStorages->columnWidth(1), 243);
     EXPECT_TRUE(dialog.VSTStorages->header()->sectionsMovable());
     EXPECT_EQ(dialog.CheckDeleteOld->text(), QString::fromUtf8("Před nahrátím smazat všechny záznamy"));
     EXPECT_FALSE(dialog.CheckDeleteOld->isChecked());

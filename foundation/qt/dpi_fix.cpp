@@ -1,5 +1,9 @@
-#include "app/dpi_fix.h"
+#include "foundation/qt/dpi_fix.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -52,6 +56,37 @@ QRect ScaledRect(const QRect& rect, TTextScale scale)
 {
     return QRect(MulDiv(rect.left(), scale.h, scale.r), MulDiv(rect.top(), scale.h, scale.r),
                  MulDiv(rect.width(), scale.h, scale.r), MulDiv(rect.height(), scale.h, scale.r));
+}
+
+int Scaled(int length, TTextScale scale) { return MulDiv(length, scale.h, scale.r); }
+
+TTextScale DesignScale(int textHeightNow, const TCachedSystemMetrics& reference)
+{
+    TTextScale s;
+    s.h = textHeightNow;
+    s.r = TextScale(reference.PixelsPerInch, DesignTextHeight, std::string(), reference).r;
+    if (s.h <= 0)
+        s.h = s.r;
+    return s;
+}
+
+TTextScale DesignScaleOf(const QWidget* control)
+{
+    return DesignScale(QFontMetrics(control->font(), control).height());
+}
+
+int DesignPixels(const QWidget* control, int designLength) { return Scaled(designLength, DesignScaleOf(control)); }
+
+TTextScale AtLeast(TTextScale scale, int designLength, int needed)
+{
+    if (designLength <= 0 || Scaled(designLength, scale) >= needed)
+        return scale;
+    return TTextScale{needed, designLength};
+}
+
+int DesignColumnWidth(const QHeaderView* header, int logicalIndex, int designWidth)
+{
+    return std::max(DesignPixels(header, designWidth), header->sectionSizeHint(logicalIndex));
 }
 
 }  // namespace DpiFix

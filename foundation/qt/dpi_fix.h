@@ -3,6 +3,9 @@
 #include <QSize>
 #include <string>
 
+class QHeaderView;
+class QWidget;
+
 // The arithmetic of the DPI fix-up: forms were designed at 96 pixels per
 // inch, with a 20-pixel menu bar and 25-pixel caption buttons; on a system
 // with other metrics their client area is scaled by the ratio of the form
@@ -40,5 +43,26 @@ QSize FixedClientSize(QSize client, TTextScale scale, bool sizeable, bool hasMen
 
 // Left, top, width and height each scaled by h / r.
 QRect ScaledRect(const QRect& rect, TTextScale scale);
+// One length scaled by h / r.
+int Scaled(int length, TTextScale scale);
+
+// The forms' pixel sizes (column widths, buttons, places) were made for a
+// form at the reference pixels per inch whose font's text stood 13 pixels
+// high (MS Sans Serif 8 pt). With another font they scale as the fix-up
+// scales a form for larger fonts: h is the text height of the font now, r
+// the design font's text height at the reference pixels per inch.
+constexpr int DesignTextHeight = 13;
+TTextScale DesignScale(int textHeightNow, const TCachedSystemMetrics& reference = TCachedSystemMetrics());
+// The design scale of a control's font, and a designed length for it.
+TTextScale DesignScaleOf(const QWidget* control);
+int DesignPixels(const QWidget* control, int designLength);
+// The scale that makes `designLength` at least `needed`, or `scale` when
+// that is larger already: a text wider for its height than the design
+// font's still fits.
+TTextScale AtLeast(TTextScale scale, int designLength, int needed);
+
+// A list column of a designed width: scaled, never narrower than its
+// caption needs (so the caption is never cut).
+int DesignColumnWidth(const QHeaderView* header, int logicalIndex, int designWidth);
 
 }  // namespace DpiFix
