@@ -113,8 +113,9 @@ TEST(DpiFix, FormsAndFramesAreFixedOnceAtOtherPixelsPerInch)
         if (c.kind == WithLayout)
             new QVBoxLayout(&form);
         const TTextScale s = ScaleOf(form, c.ppi);
-        if (c.ppi != 96)
+        if (c.ppi != 96) {
             ASSERT_NE(s.h, s.r) << "the font must scale at this ppi";
+        }
 
         QSize expected(260, 130);
         if (c.ppi != 96 && c.kind != WithLayout)
@@ -126,10 +127,12 @@ TEST(DpiFix, FormsAndFramesAreFixedOnceAtOtherPixelsPerInch)
             EXPECT_EQ(filling->geometry(), form.rect());          // filled the client area, fills it again
             EXPECT_EQ(button->geometry(), QRect(10, 10, 50, 20));  // others stay where they were
         }
-        if (c.kind == Plain && c.ppi == 120)
+        if (c.kind == Plain && c.ppi == 120) {
             EXPECT_GT(form.width(), 260);
-        if (c.kind == Plain && c.ppi == 72)
+        }
+        if (c.kind == Plain && c.ppi == 72) {
             EXPECT_LT(form.width(), 260);
+        }
         // Once per form.
         info.FixPixelsPerInch(&form, c.ppi);
         EXPECT_EQ(form.size(), expected);
@@ -166,8 +169,9 @@ TEST(DpiFix, RectanglesAndBounds)
     for (int ppi : {96, 120, 72}) {
         SCOPED_TRACE(ppi);
         const QRect expected = DpiFix::ScaledRect(designed, ScaleOf(control, ppi));
-        if (ppi == 96)
+        if (ppi == 96) {
             EXPECT_EQ(expected, designed);
+        }
         EXPECT_EQ(info.FixPixelsPerInchRectR(&control, designed, ppi), expected);
         QRect inPlace = designed;
         info.FixPixelsPerInchRect(&control, inPlace, ppi);
