@@ -57,12 +57,32 @@ VPerifModem::~VPerifModem()
         if (VPerif* h = handlers[i].get())                \
             h->call;
 
-void VPerifModem::start(uint32_t now) { BROADCAST(start(now)) }
+void VPerifModem::start(uint32_t now)
+{
+    deviceCharset.reset();
+    BROADCAST(start(now))
+}
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
-void VPerifModem::restart(uint32_t now) { BROADCAST(restart(now)) }
-void VPerifModem::reset(uint32_t now) { BROADCAST(reset(now)) }
-void VPerifModem::onResponse(uint32_t now) { BROADCAST(onResponse(now)) }
-void VPerifModem::onCommandSent(uint32_t now) { BROADCAST(onCommandSent(now)) }
+void VPerifModem::restart(uint32_t now)
+{
+    deviceCharset.reset();
+    BROADCAST(restart(now))
+}
+void VPerifModem::reset(uint32_t now)
+{
+    deviceCharset.reset();
+    BROADCAST(reset(now))
+}
+void VPerifModem::onResponse(uint32_t now)
+{
+    deviceCharset.onResponse(owner->getRxBuffer().view());
+    BROADCAST(onResponse(now))
+}
+void VPerifModem::onCommandSent(uint32_t now)
+{
+    deviceCharset.onCommandSent(owner->getTxBuffer().view());
+    BROADCAST(onCommandSent(now))
+}
 void VPerifModem::onSms11(uint32_t now) { BROADCAST(onSms11(now)) }
 void VPerifModem::onSmsPromptEnd(uint32_t now, uint8_t cancelled)
 {

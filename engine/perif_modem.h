@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_charset.h"
 #include "engine/perif.h"
 
 class VPerifActive;
@@ -133,7 +134,13 @@ public:
     // response into fields.
     std::vector<std::string>& getFields() { return fields; }
 
+    // The device's character set as far as it is known; it sees every line
+    // before the handlers do.
+    VDeviceCharset& charset() { return deviceCharset; }
+    const VDeviceCharset& charset() const { return deviceCharset; }
+
 private:
     std::vector<std::string> fields;
+    VDeviceCharset deviceCharset;
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;
 };
