@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/codepage.h"
+
 namespace DialectMeanings {
 
 namespace {
@@ -197,6 +199,23 @@ std::vector<std::pair<std::string, int>> Keys()
     for (const auto& [key, meaning] : Table())
         keys.push_back(key);
     return keys;
+}
+
+std::string ShownInCodePage(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = static_cast<unsigned char>(utf8[i]);
+        if (!Platform::DecodeUtf8At(utf8, i, c))
+            ++i;
+        if (c == U'\u00A3') {
+            out += '\xA3';
+            continue;
+        }
+        const int b = Platform::UnicodeToAnsiChar(c, Platform::SystemCodePage());
+        out += b < 0 ? '?' : char(b);
+    }
+    return out;
 }
 
 }  // namespace DialectMeanings

@@ -16,4 +16,10 @@ const std::string* Of(const std::string& command, int position);
 // Every (command, position) that has a meaning.
 std::vector<std::pair<std::string, int>> Keys();
 
+// A meaning's text (UTF-8) as the program can show it in its code page
+// (data are held in cp1250): letters the page lacks show as "?", and the
+// 7-bit alphabet's pound sign has the page's byte 0xA3, as the program's
+// alphabet table gives it.
+std::string ShownInCodePage(const std::string& utf8);
+
 }  // namespace DialectMeanings

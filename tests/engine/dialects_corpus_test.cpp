@@ -321,26 +321,6 @@ bool MeaningOf(const std::string& pdu, TPduMeaning& meaning)
     return true;
 }
 
-// The text as the program can show it in its code page (data are held in
-// cp1250): letters the page lacks show as "?", and the 7-bit alphabet's
-// pound sign has the page's byte 0xA3.
-std::string ShownInCodePage(const std::string& utf8)
-{
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = static_cast<unsigned char>(utf8[i]);
-        if (!Platform::DecodeUtf8At(utf8, i, c))
-            ++i;
-        if (c == U'\u00A3') {
-            out += '\xA3';
-            continue;
-        }
-        const int b = Platform::UnicodeToAnsiChar(c, Platform::SystemCodePage());
-        out += b < 0 ? '?' : char(b);
-    }
-    return out;
-}
-
 const char* StateName(VTixSMS_textSMSstates state)
 {
     switch (state) {
@@ -382,7 +362,7 @@ std::string Records(TFed& f, const TCorpusAnswer& a)
         }
         EXPECT_EQ(Platform::AnsiToUtf8(sms->GetUserNumber(), Platform::SystemCodePage()), meaning.number);
         if (meaning.hasText) {
-            EXPECT_EQ(sms->GetText(), ShownInCodePage(meaning.text));
+            EXPECT_EQ(sms->GetText(), DialectMeanings::ShownInCodePage(meaning.text));
         }
     }
     return out;

@@ -2,14 +2,26 @@
 
 #include <algorithm>
 
+#include "tests/modemsim/device.h"
+
 namespace ModemSim {
 
 bool Absent(TCommandContext& ctx, const std::string& testAnswer)
 {
     if (testAnswer != "ERROR")
         return false;
-    ctx.reply.Error();
+    Unsupported(ctx.reply, ctx.device.Profile());
     return true;
+}
+
+void Unsupported(TReply& reply, const TProfile& profile)
+{
+    if (profile.unsupportedFinal.empty()) {
+        reply.Error();
+        return;
+    }
+    reply.final = TReply::TFinal::Text;
+    reply.finalText = profile.unsupportedFinal;
 }
 
 void AnswerTest(TCommandContext& ctx, const std::string& testAnswer)
