@@ -411,6 +411,7 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
         }
     }
     bool waiting = false;
+    listingWaits = false;
     if (reading && !storage.empty()) {
         if (storage != mem[0]) {
             if (switchMemory(now, storage))
@@ -421,6 +422,7 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
             if (lastListTick == 0) {
                 lastListTick = now;
                 waiting = true;
+                listingWaits = true;
             } else if (Utils::IsTickElapsed(lastListTick, ListPauseMs, now)) {
                 sendLine(now, "AT+CMGL=4");
                 return true;
@@ -484,7 +486,8 @@ bool VPerifSMSs::stepRequest(uint32_t now, bool& stop)
 
 bool VPerifSMSs::stepHomeStorage(uint32_t now)
 {
-    if (homeStorage.empty())
+    // A memory switched to for its first listing is not left before it.
+    if (homeStorage.empty() || listingWaits)
         return false;
     if (homeStorage != mem[0] && Quotable(homeStorage)) {
         sendLineF(now, "AT+CPMS=\"" + homeStorage + "\"");

@@ -315,6 +315,8 @@ protected:
     std::vector<std::string> unselectableMemories;
     // The memories could not be read: not asked again on this connection.
     bool memoriesGivenUp = false;
+    // The first listing waits its pause in a memory switched to.
+    bool listingWaits = false;
     // Memories not listed, each with those that hold its messages.
     struct THiddenStorage {
         std::string name;
