@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/handler_text.h"
+#include "foundation/tixutils_quote.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 
@@ -34,13 +35,7 @@ std::vector<std::string> QuotedNames(std::string_view value)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return Tixutils::Asc2Hex(c, -1);
 }
 
 bool StartsWithIC(std::string_view line, std::string_view prefix)

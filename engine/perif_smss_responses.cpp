@@ -10,6 +10,7 @@
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_misc.h"
+#include "foundation/tixutils_quote.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 
@@ -537,14 +538,7 @@ namespace {
 // -1 when the PDU cannot tell.
 int StatOfPdu(const std::string& pdu, bool withoutSCA)
 {
-    auto digit = [&](size_t i) {
-        const char c = i < pdu.size() ? pdu[i] : 'x';
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
+    auto digit = [&](size_t i) { return i < pdu.size() ? Tixutils::Asc2Hex(pdu[i], -1) : -1; };
     auto octet = [&](size_t i) {
         const int hi = digit(2 * i), lo = digit(2 * i + 1);
         return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;

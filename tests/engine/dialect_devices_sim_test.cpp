@@ -149,8 +149,9 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
         const ModemSim::TCorpusMessage& meant = TDialectCorpus::Get().messages.at(s.id);
         EXPECT_EQ(VTixSMSList::GetRowCaption(sms), std::to_string(s.index) + ": " + s.storage);
         EXPECT_EQ(sms->GetUserNumber(), SenderShown(meant.number));
-        if (meant.text)
+        if (meant.text) {
             EXPECT_EQ(sms->GetText(), DialectMeanings::ShownInCodePage(*meant.text));
+        }
     }
 
     // Each phonebook entry with its number and name: as the device gives it
@@ -196,9 +197,11 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
     EXPECT_EQ(count("AT+CMGD=" + std::to_string(gone.index)), 1);
     rig->Sim().WithDevice([&](ModemSim::TDevice& dev) {
         EXPECT_EQ(dev.sms.Find(gone.storage, gone.index), nullptr);
-        for (const TShown& s : shown)
-            if (s.storage != gone.storage || s.index != gone.index)
+        for (const TShown& s : shown) {
+            if (s.storage != gone.storage || s.index != gone.index) {
                 EXPECT_NE(dev.sms.Find(s.storage, s.index), nullptr) << s.storage << " " << s.index;
+            }
+        }
     });
     EXPECT_EQ(TDialectCorpus::Get().messages.at(gone.id).pdu.substr(0, 20), pdu.substr(0, 20))
         << "the row showed the message deleted";

@@ -30,5 +30,8 @@ bool ListContains(const std::vector<int>& list, int value);
 // Set-command parameters; false (and ERROR set) when they do not parse.
 bool Params(TCommandContext& ctx, std::vector<std::string>& items, std::vector<bool>* quoted = nullptr);
 std::string Quote(const std::string& s);
+// The texts between pairs of double quotes ("(\"GSM\",\"UCS2\")" gives
+// GSM, UCS2).
+std::vector<std::string> QuotedNames(const std::string& text);
 
 }  // namespace ModemSim

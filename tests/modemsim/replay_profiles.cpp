@@ -13,21 +13,6 @@ namespace ModemSim {
 
 namespace {
 
-// The quoted names of an answer line ("+CPBS: (\"SM\",\"EN\")").
-std::vector<std::string> QuotedNames(const std::string& text)
-{
-    std::vector<std::string> names;
-    size_t p = 0;
-    while ((p = text.find('"', p)) != std::string::npos) {
-        const size_t close = text.find('"', p + 1);
-        if (close == std::string::npos)
-            break;
-        names.push_back(text.substr(p + 1, close - p - 1));
-        p = close + 1;
-    }
-    return names;
-}
-
 // A memory the plain profile does not have: read-only, ten places.
 TPhonebookMemory& PhonebookMemory(TProfile& p, const std::string& code)
 {
