@@ -368,6 +368,7 @@ bool VPerifSMSs::switchMemory(uint32_t now, const std::string& storage)
 
 bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
 {
+    listingWaits = false;
     VTixSMSList* l = list();
     // Nothing was wanted, and neither the list nor memory 1 changed since.
     if (int64_t(l->GetChangeCount()) == idleChangeCount && mem[0] == idleMem1)
@@ -411,7 +412,6 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
         }
     }
     bool waiting = false;
-    listingWaits = false;
     if (reading && !storage.empty()) {
         if (storage != mem[0]) {
             if (switchMemory(now, storage))
