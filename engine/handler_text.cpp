@@ -61,23 +61,28 @@ bool EndsWithOk(std::string_view line)
     return line.ends_with("OK\r\n");
 }
 
+bool IsUnsupportedResult(std::string_view line)
+{
+    return Platform::SameTextIC(line, "COMMAND NOT SUPPORT\r\n");
+}
+
 bool IsErrorLine(std::string_view line)
 {
     return line.ends_with("ERROR\r\n") || line.starts_with("+CME ERROR: ") ||
-           line.starts_with("+CMS ERROR: ");
+           line.starts_with("+CMS ERROR: ") || IsUnsupportedResult(line);
 }
 
 bool IsErrorResult(std::string_view line)
 {
     return line == "ERROR\r\n" || line.starts_with("+CME ERROR: ") ||
-           line.starts_with("+CMS ERROR: ");
+           line.starts_with("+CMS ERROR: ") || IsUnsupportedResult(line);
 }
 
 bool SaysNotAllowed(std::string_view line)
 {
     while (line.ends_with('\n') || line.ends_with('\r'))
         line.remove_suffix(1);
-    if (line == "ERROR")
+    if (line == "ERROR" || Platform::SameTextIC(line, "COMMAND NOT SUPPORT"))
         return true;
     constexpr std::string_view cme = "+CME ERROR: ";
     if (!StartsIC(line, cme))

@@ -24,14 +24,17 @@ bool StartsIC(std::string_view text, std::string_view prefix);
 
 // The line ends with "OK\r\n".
 bool EndsWithOk(std::string_view line);
+// "COMMAND NOT SUPPORT": the final result some devices (Huawei sticks)
+// give instead of "ERROR" for a command they do not know.
+bool IsUnsupportedResult(std::string_view line);
 // The line ends with "ERROR\r\n" or starts with "+CME ERROR: " or
-// "+CMS ERROR: ".
+// "+CMS ERROR: ", or says the command is not supported.
 bool IsErrorLine(std::string_view line);
 // The line is an error result itself: exactly "ERROR\r\n", or starts with
-// "+CME ERROR: " or "+CMS ERROR: ".
+// "+CME ERROR: " or "+CMS ERROR: ", or says the command is not supported.
 bool IsErrorResult(std::string_view line);
 // The error says the command cannot be done at all, not that the device
-// is busy: a bare "ERROR", or "+CME ERROR: " with "operation not allowed"
+// is busy: a bare "ERROR" or "COMMAND NOT SUPPORT", or "+CME ERROR: " with "operation not allowed"
 // or "operation not supported" (3 or 4 as numbers); with or without the
 // line end.
 bool SaysNotAllowed(std::string_view line);

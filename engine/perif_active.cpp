@@ -203,7 +203,8 @@ bool VPerifActive::IsAnswerLine(std::string_view line)
     return line == "OK\r\n" || line == "RING\r\n" || line == "NO CARRIER\r\n" ||
            line == "ERROR\r\n" || line == "NO DIALTONE\r\n" || line == "BUSY\r\n" ||
            line == "NO ANSWER\r\n" || line.compare(0, 7, "CONNECT") == 0 ||
-           line.compare(0, 12, "+CME ERROR: ") == 0 || line.compare(0, 12, "+CMS ERROR: ") == 0;
+           line.compare(0, 12, "+CME ERROR: ") == 0 || line.compare(0, 12, "+CMS ERROR: ") == 0 ||
+           HandlerText::IsUnsupportedResult(line);
 }
 
 bool VPerifActive::IsProbeEcho(std::string_view received)

@@ -214,6 +214,10 @@ void VPerifCCLK::onResponse(uint32_t now)
     if (!text.empty()) {
         std::vector<std::string> fields;
         Tixutils::VSetCommaText(fields, text);
+        // Unquoted (17/07/26,11:42:15+01) the comma between date and time
+        // splits the one parameter in two.
+        if (fields.size() == 2 && text.find('"') == std::string::npos)
+            fields = {fields[0] + "," + fields[1]};
         if (fields.size() == 1) {
             std::string rest = fields[0];
             bool failed = true;

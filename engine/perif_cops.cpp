@@ -461,7 +461,8 @@ void VPerifCOPS::takeReadAnswer(const std::string& text)
         setCurrentIndex(-2);
         return;
     }
-    const std::string& name = fields[2];
+    // A device in UCS2 gives the names as hex (the numeric one as digits).
+    const std::string name = format == 2 ? fields[2] : modem().charset().textFromDevice(fields[2]);
     if (format == 0 && name.empty()) {
         mode = -1;
         return;
@@ -570,13 +571,14 @@ void VPerifCOPS::takeNetworkGroup(const std::string& group)
     if (fields.size() < 3)
         return;
     const int status = HandlerText::StrToIntDef(fields[0], 0);
-    std::string longName = NameField(fields[1]);
+    const VDeviceCharset& charset = modem().charset();
+    std::string longName = charset.textFromDevice(NameField(fields[1]));
     std::string shortName;
     std::string numericName;
     if (fields.size() == 3) {
         numericName = NameField(fields[2]);
     } else {
-        shortName = NameField(fields[2]);
+        shortName = charset.textFromDevice(NameField(fields[2]));
         numericName = NameField(fields[3]);
     }
     if (longName.empty() && shortName.empty() && numericName.empty())

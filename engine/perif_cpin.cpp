@@ -298,9 +298,32 @@ void VPerifCPIN::onCommandSent(uint32_t now)
     }
 }
 
+namespace {
+
+// The state's name: blanks around it and the quotes of a string parameter
+// ("SIM PIN") do not belong to it.
+std::string StateName(const std::string& rawValue)
+{
+    std::string value = Upper(TrimBlanks(rawValue));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = TrimBlanks(value.substr(1, value.size() - 2));
+    return value;
+}
+
+}  // namespace
+
+bool VPerifCPIN::IsStateName(const std::string& text)
+{
+    const std::string value = StateName(text);
+    for (const char* name : {"READY", "SIM PIN", "SIM PIN2", "SIM PUK", "SIM PUK2", "PH-SIM PIN", "BLOCKED"})
+        if (value == name)
+            return true;
+    return false;
+}
+
 int VPerifCPIN::decide(const std::string& rawValue)
 {
-    const std::string value = Upper(TrimBlanks(rawValue));
+    const std::string value = StateName(rawValue);
     if (value == "READY")
         return 14;
     if (value == "SIM PIN") {
@@ -342,7 +365,14 @@ void VPerifCPIN::onResponse(uint32_t now)
         unanswered.answered();
 
     bool failed = false;
-    const std::string value = Tixutils::ExtractStringIC(line, "+CPIN: ", "\r\n", failed);
+    std::string value = Tixutils::ExtractStringIC(line, "+CPIN: ", "\r\n", failed);
+    // Some devices name the state without the prefix ("SIM PUK"): a line
+    // that is nothing but a state's name, while the query waits.
+    if (failed && answerState == AnswerWaiting && line.ends_with("\r\n") &&
+        IsStateName(std::string(line.substr(0, line.size() - 2)))) {
+        value = std::string(line.substr(0, line.size() - 2));
+        failed = false;
+    }
     if (!failed) {
         unanswered.answered();
         const int decided = decide(value);

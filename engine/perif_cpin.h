@@ -76,6 +76,8 @@ private:
     std::string commandOfStep(int forStep) const;
     // The decided step for a "+CPIN: " value; -1 for no decision.
     int decide(const std::string& value);
+    // A card state this handler knows, named as the query answers it.
+    static bool IsStateName(const std::string& text);
     void askBadPin();
     void askNoCard(uint32_t now);
 

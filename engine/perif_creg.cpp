@@ -1,5 +1,7 @@
 #include "engine/perif_creg.h"
 
+#include <algorithm>
+
 #include "engine/handler_text.h"
 #include "engine/perif_active.h"
 #include "engine/perif_cgmi.h"
@@ -202,12 +204,15 @@ std::vector<VPerifCREG::TField> VPerifCREG::SplitFields(const std::string& value
 {
     std::vector<TField> fields;
     const std::string s = value.substr(0, value.find('\0'));
+    // A quote without its partner (a device's slip: "0B,"0100701") would
+    // take the commas after it into a field: the quotes are then dropped.
+    const bool paired = std::count(s.begin(), s.end(), '"') % 2 == 0;
     size_t p = 0;
     while (p < s.size() && IsBlank(s[p]))
         ++p;
     while (p < s.size()) {
         TField field;
-        if (s[p] == '"') {
+        if (paired && s[p] == '"') {
             field.quoted = true;
             ++p;
             while (p < s.size()) {
@@ -222,15 +227,22 @@ std::vector<VPerifCREG::TField> VPerifCREG::SplitFields(const std::string& value
                 }
                 field.text += s[p++];
             }
-        } else {
-            const size_t start = p;
-            while (p < s.size() && s[p] != ',' && !IsBlank(s[p]))
+            // Anything after the closing quote up to the comma belongs to
+            // no field.
+            while (p < s.size() && s[p] != ',')
                 ++p;
-            field.text = s.substr(start, p - start);
+        } else {
+            // Up to the comma: blanks inside ("0 5") make a field that is
+            // no number, not two fields.
+            while (p < s.size() && s[p] != ',') {
+                if (s[p] != '"')
+                    field.text += s[p];
+                ++p;
+            }
+            while (!field.text.empty() && IsBlank(field.text.back()))
+                field.text.pop_back();
         }
         fields.push_back(std::move(field));
-        while (p < s.size() && IsBlank(s[p]))
-            ++p;
         if (p < s.size() && s[p] == ',') {
             ++p;
             while (p < s.size() && IsBlank(s[p]))
@@ -241,26 +253,31 @@ std::vector<VPerifCREG::TField> VPerifCREG::SplitFields(const std::string& value
 }
 
 bool VPerifCREG::ParseValue(const std::string& value, bool& readAnswer, int& outMode,
-                            int& outStat, int& outLac, int& outCell)
+                            int& outStat, int& outLac, int& outCell, bool asked)
 {
     outMode = outStat = outLac = outCell = -1;
     const std::vector<TField> f = SplitFields(value);
     const size_t n = f.size();
     // Told apart before the quotes are gone: the state is a small unquoted
-    // number, a location is quoted.
-    readAnswer = n >= 2 && !f[1].quoted && f[1].text.size() <= 2 && Decimal(f[1].text) >= 0;
+    // number (leading zeros allowed where a read is awaited: "001"), a
+    // location is quoted or hex.
+    const int second = n >= 2 && !f[1].quoted ? Decimal(f[1].text) : -1;
+    readAnswer = second >= 0 && second <= 10 && (f[1].text.size() <= 2 || asked);
+    // TS 27.007: setting and state, then location area and cell, the access
+    // technology, the cause of a rejection (two fields); a report lacks
+    // the setting. A read cut short after the location area keeps what came.
     if (readAnswer) {
-        if (n != 2 && n != 4 && n != 5)
+        if (n != 2 && n != 3 && n != 4 && n != 5 && n != 7)
             return false;
         outMode = Decimal(f[0].text);
         outStat = Decimal(f[1].text);
-        if (n >= 4) {
+        if (n >= 3)
             outLac = Hex(f[2].text);
+        if (n >= 4)
             outCell = Hex(f[3].text);
-        }
         return true;
     }
-    if (n != 1 && n != 3 && n != 4)
+    if (n != 1 && n != 3 && n != 4 && n != 6)
         return false;
     outStat = Decimal(f[0].text);
     if (n >= 3) {
@@ -282,7 +299,7 @@ void VPerifCREG::onResponse(uint32_t now)
     if (!value.empty()) {
         bool readAnswer = false;
         int newMode = -1, newStat = -1, newLac = -1, newCell = -1;
-        if (ParseValue(value, readAnswer, newMode, newStat, newLac, newCell)) {
+        if (ParseValue(value, readAnswer, newMode, newStat, newLac, newCell, pending)) {
             // A report does not name the setting: it stays as known.
             if (!readAnswer)
                 newMode = mode;

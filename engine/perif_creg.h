@@ -55,17 +55,21 @@ public:
         std::string text;
         bool quoted = false;
     };
-    // Splits a value by the comma-text rule, keeping which fields were quoted.
+    // Splits a value at its commas, keeping which fields were quoted; blanks
+    // around a field go, blanks inside stay (such a field is no number).
+    // Quotes without a partner are dropped.
     static std::vector<TField> SplitFields(const std::string& value);
     // What a "+CREG: " value says: whether it is a read answer (else an
     // unsolicited report, which does not name the setting), the setting,
     // the state, the location area code and the cell id (-1 when not
     // given or not a number); false when the value has no known shape. A
-    // read answer's second field is an unquoted state, a report's second
-    // field a quoted location; newer devices append an access technology
-    // to either, which is accepted and ignored.
+    // read answer's second field is an unquoted state (with `asked`, a
+    // read being awaited, leading zeros too), a report's second field a
+    // location; the access technology and a rejection's cause may follow,
+    // and are accepted and ignored; a read cut short after the location
+    // area keeps the setting, the state and the location area.
     static bool ParseValue(const std::string& value, bool& readAnswer, int& mode, int& stat,
-                           int& lac, int& cell);
+                           int& lac, int& cell, bool asked = false);
 
 protected:
     int mode = -1;

@@ -7,6 +7,17 @@
 #include "foundation/tixutils_text.h"
 #include "platform/ini_file.h"
 
+bool VPerifIdentity::IsOtherReport(std::string_view line)
+{
+    if (line.empty() || (line[0] != '+' && line[0] != '*' && line[0] != '^' && line[0] != '$' && line[0] != '%'))
+        return false;
+    size_t i = 1;
+    while (i < line.size() && ((line[i] >= 'A' && line[i] <= 'Z') || (line[i] >= 'a' && line[i] <= 'z') ||
+                               (line[i] >= '0' && line[i] <= '9') || line[i] == '_'))
+        ++i;
+    return i > 1 && i < line.size() && line[i] == ':';
+}
+
 VPerifIdentity::VPerifIdentity(VUniSET* owner, const char* command, const char* answerPrefix,
                                bool dropBareResults)
     : VPerif(owner), command(command), answerPrefix(answerPrefix), dropBareResults(dropBareResults)
@@ -100,10 +111,19 @@ void VPerifIdentity::onResponse(uint32_t now)
         return;
     std::string text = extractString(answerPrefix, "\r\n");
     if (text.empty()) {
+        // Another command's report ("*RADIOPOWER: 1", "+CREG: 1") is no
+        // maker or model: they name neither with such a prefix.
+        if (IsOtherReport(line))
+            return;
         text = line.substr(0, line.size() >= 2 ? line.size() - 2 : 0);
         if (dropBareResults &&
             (Platform::SameTextIC(text, "OK") || Tixutils::ComparePrefixIC(text, "AT+")))
             text.clear();
+    } else {
+        // The name quoted as a string parameter is the name.
+        const std::string trimmed = Tixutils::TrimControls(text);
+        if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
+            text = trimmed.substr(1, trimmed.size() - 2);
     }
     if (!text.empty()) {
         setValue(text, 2);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/perif.h"
 #include "engine/retry_hold.h"
@@ -30,6 +31,10 @@ public:
     // Identified, or given up for this connection because the device never
     // answered the query: what waits for the identity goes on either way.
     bool isResolved() const { return isIdentified() || unanswered.givenUp(); }
+
+    // A report of another command: "+", "*", "^", "$" or "%", a name of
+    // letters, digits or "_", and a colon ("*RADIOPOWER: 1").
+    static bool IsOtherReport(std::string_view line);
 
 protected:
     // `command` without CR, `answerPrefix` as the device puts it before the

@@ -62,6 +62,7 @@ void VPerifModem::start(uint32_t now)
 {
     commandGuard.reset(now);
     clearStray(now);
+    deviceCharset.reset();
     BROADCAST(start(now))
 }
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
@@ -69,24 +70,28 @@ void VPerifModem::restart(uint32_t now)
 {
     commandGuard.reset(now);
     clearStray(now);
+    deviceCharset.reset();
     BROADCAST(restart(now))
 }
 void VPerifModem::reset(uint32_t now)
 {
     commandGuard.reset(now);
     clearStray(now);
+    deviceCharset.reset();
     BROADCAST(reset(now))
 }
-// The guard sees every line before the handlers, so that each of them can
-// ask what the line is to the command on the line.
+// The guard and the character set see every line before the handlers, so
+// that each of them can ask what the line is to the command on the line.
 void VPerifModem::onResponse(uint32_t now)
 {
     commandGuard.received(now, owner->getRxBuffer().view());
+    deviceCharset.onResponse(owner->getRxBuffer().view());
     BROADCAST(onResponse(now))
 }
 void VPerifModem::onCommandSent(uint32_t now)
 {
     commandGuard.sent(now, owner->getTxBuffer().view());
+    deviceCharset.onCommandSent(owner->getTxBuffer().view());
     BROADCAST(onCommandSent(now))
 }
 void VPerifModem::onSms11(uint32_t now) { BROADCAST(onSms11(now)) }

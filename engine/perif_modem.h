@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/command_guard.h"
+#include "engine/device_charset.h"
 #include "engine/perif.h"
 
 class VPerifActive;
@@ -152,6 +153,11 @@ public:
     // response into fields.
     std::vector<std::string>& getFields() { return fields; }
 
+    // The device's character set as far as it is known; it sees every line
+    // before the handlers do.
+    VDeviceCharset& charset() { return deviceCharset; }
+    const VDeviceCharset& charset() const { return deviceCharset; }
+
 private:
     void boundBusy(uint32_t now);
     void clearStray(uint32_t now);
@@ -163,5 +169,6 @@ private:
     std::array<bool, HandlerCount> stray{};
     std::array<uint32_t, HandlerCount> freeSeen{};
     bool anyStray = false;
+    VDeviceCharset deviceCharset;
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;
 };

@@ -50,6 +50,12 @@ void VPerifPhonebook::reset(uint32_t)
     readBack = {};
     pauseStart = 0;
     pauseState = 0;
+    charsetKind = 0;
+    for (int& tries : charsetTries)
+        tries = 0;
+    ucs2Refused = false;
+    charsetToRestore.clear();
+    undecided.clear();
 }
 
 bool VPerifPhonebook::isBusy() const
@@ -59,7 +65,7 @@ bool VPerifPhonebook::isBusy() const
 
 bool VPerifPhonebook::isReady()
 {
-    if (readBack.wanted)
+    if (readBack.wanted || !undecided.empty() || !charsetToRestore.empty())
         return false;
     std::string name;
     int first = -1, last = -1;
@@ -148,6 +154,9 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
 {
     const int was = step;
     step = stepNone;
+    // Asks of the character set are counted where they are sent.
+    if (was == stepCharset)
+        return false;
     if (was == stepWrite && ownWrite.active) {
         // Counts as refused on its entry, or a device that never answers
         // it would get it for ever.
@@ -202,6 +211,8 @@ bool VPerifPhonebook::choose(uint32_t now)
         startPause(now);
         return false;
     }
+    if (charsetForRead(now))
+        return true;
     // What the device made of the entry just written, read once; a device
     // switched to another memory meanwhile is not switched back for it.
     if (readBack.wanted) {
@@ -236,7 +247,7 @@ bool VPerifPhonebook::choose(uint32_t now)
             selectStorage(now, name);
         else if (index == -1)
             sendLine(now, "AT+CPBW=?");
-        else
+        else if (!charsetForWrite(now, text))
             sendWrite(now, index, number, type, text);
         return true;
     }
@@ -251,6 +262,8 @@ bool VPerifPhonebook::choose(uint32_t now)
         selectStorage(now, name);
         return true;
     }
+    if (restoreCharset(now))
+        return true;
     const std::string& wanted = phonebook->getWantedStorage();
     if (wanted.empty() || wanted == device)
         return false;
@@ -274,8 +287,91 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
         // string of a command line (quotes, control characters) stays out
         // of the line.
         sendLineF(now, "AT+CPBW=" + std::to_string(index) + ",\"" + HandlerText::QuotableText(number) + "\"," +
-                           std::to_string(type) + ",\"" + HandlerText::QuotableText(text) + "\"");
+                           std::to_string(type) + ",\"" +
+                           HandlerText::QuotableText(modem().charset().textToDevice(text)) + "\"");
     sendingOwnWrite = false;
+}
+
+void VPerifPhonebook::sendCharset(uint32_t now, const std::string& command, int kind)
+{
+    charsetKind = kind;
+    ++charsetTries[kind];
+    sendLineF(now, command);
+    step = stepCharset;
+    setLastSendTime(now);
+}
+
+bool VPerifPhonebook::charsetForRead(uint32_t now)
+{
+    if (undecided.empty())
+        return false;
+    VDeviceCharset& charset = modem().charset();
+    if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
+        sendCharset(now, "AT+CSCS?", 0);
+        return true;
+    }
+    if (charset.currentAskable())
+        charset.giveUpCurrent();
+    // Known now (or never to be known): each entry still as read is taken
+    // in the device's set.
+    for (const TUndecided& u : undecided) {
+        VTixPhoneBookStorage* storage = phonebook->storageByName(u.storage);
+        VTixPhoneBookRecord* entry = storage ? storage->findRecord(u.index, false) : nullptr;
+        if (!entry)
+            continue;
+        if (!u.text.empty() && entry->getDeviceText() == u.text)
+            entry->setDeviceText(charset.textFromDevice(u.text));
+        if (!u.number.empty() && entry->deviceDigits() == u.number) {
+            const int type = entry->deviceType();
+            entry->setDeviceDigits(charset.numberFromDevice(u.number));
+            entry->setDeviceType(type);
+        }
+    }
+    undecided.clear();
+    return false;
+}
+
+bool VPerifPhonebook::charsetForWrite(uint32_t now, const std::string& text)
+{
+    VDeviceCharset& charset = modem().charset();
+    // Letters of 7-bit text go as they are (as they always did); a device
+    // in UCS2 takes every text in it.
+    if (charset.ucs2() || !VDeviceCharset::BeyondAscii(text) || ucs2Refused)
+        return false;
+    if (charset.offeredAskable()) {
+        if (charsetTries[1] >= CharsetTries) {
+            charset.giveUpOffered();
+            return false;
+        }
+        sendCharset(now, "AT+CSCS=?", 1);
+        return true;
+    }
+    if (!charset.offers("UCS2"))
+        return false;
+    // The set it is in, to go back to once the names are written.
+    if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
+        sendCharset(now, "AT+CSCS?", 0);
+        return true;
+    }
+    if (charsetTries[2] >= CharsetTries) {
+        ucs2Refused = true;
+        return false;
+    }
+    charsetToRestore = charset.current();
+    sendCharset(now, "AT+CSCS=\"UCS2\"", 2);
+    return true;
+}
+
+bool VPerifPhonebook::restoreCharset(uint32_t now)
+{
+    if (charsetToRestore.empty())
+        return false;
+    const std::string to = charsetToRestore;
+    charsetToRestore.clear();
+    if (!modem().charset().ucs2() || to == "UCS2" || !HandlerText::QuotableText(to).size())
+        return false;
+    sendCharset(now, "AT+CSCS=\"" + HandlerText::QuotableText(to) + "\"", 2);
+    return true;
 }
 
 void VPerifPhonebook::refuseOwnWrite(uint32_t now, const std::string& text)

@@ -50,8 +50,12 @@ public:
         stepRead = 4,         // AT+CPBR=%d / AT+CPBR=%d,%d
         stepLimits = 5,       // AT+CPBW=?
         stepWrite = 6,        // AT+CPBW=%d / AT+CPBW=%d,"%s",%d,"%s"
-        stepNone = 7
+        stepNone = 7,
+        stepCharset = 8       // AT+CSCS?, AT+CSCS=?, AT+CSCS="%s" of the handler's own
     };
+    // Asks of the device's character set that go unanswered before the
+    // handler does without: names are then taken and written as they are.
+    static constexpr int CharsetTries = 3;
 
     explicit VPerifPhonebook(VUniSET* owner);
     ~VPerifPhonebook() override;
@@ -106,6 +110,15 @@ private:
     void takeIndexRange(std::string rest);
     void takeEntry(std::string rest);
     void takeWriteLimits(std::string rest);
+    // The character set a name to be written needs: UCS2 for letters
+    // beyond ASCII where the device offers it, found out and set first.
+    // True when a command went out for it.
+    bool charsetForWrite(uint32_t now, const std::string& text);
+    // Texts read while the device's set was not known, once it is.
+    bool charsetForRead(uint32_t now);
+    // The set the handler switched from, back once nothing more is written.
+    bool restoreCharset(uint32_t now);
+    void sendCharset(uint32_t now, const std::string& command, int kind);
     void takeOk();
     // `line`: the error result as the device gave it.
     void takeError(uint32_t now, const std::string& line, bool incorrectPassword);
@@ -158,6 +171,20 @@ private:
     // A memory whose selection went unanswered MaxUnanswered times: the
     // next "+CPBS: " answer tells whether the device switched to it.
     std::string unconfirmedSelect;
+    // The character set: the handler's own command outstanding (0 asked,
+    // 1 the list asked, 2 set), tries of each, whether the device refused
+    // UCS2, and the set to go back to ("" none).
+    int charsetKind = 0;
+    int charsetTries[3] = {0, 0, 0};
+    bool ucs2Refused = false;
+    std::string charsetToRestore;
+    // Entries read as hex while the set was not known: decoded once it is.
+    struct TUndecided {
+        std::string storage;
+        int index = -1;
+        std::string number, text;
+    };
+    std::vector<TUndecided> undecided;
     std::unique_ptr<VTixPhoneBook> phonebook;
     // The selector items last laid out.
     std::vector<std::string> storageItems;

@@ -1,7 +1,11 @@
 // The phonebook handler's side of the answers: echoes, the memory list,
 // the selected memory, index ranges, entries, write limits and the final
 // results of its commands.
+#include <algorithm>
+#include <vector>
+
 #include "engine/handler_text.h"
+#include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
 #include "engine/uniset.h"
 #include "foundation/input_buffer.h"
@@ -46,7 +50,12 @@ void VPerifPhonebook::onResponse(uint32_t now)
     if (step == stepNone)
         return;
     bool handled = false;
-    if (step == stepStorages || step == stepSelected) {
+    if (step == stepCharset) {
+        // The device's character set: the container keeps what it says.
+        if (HandlerText::StartsIC(line, "AT+CSCS"))
+            return;
+        handled = HandlerText::StartsIC(line, "+CSCS: ");
+    } else if (step == stepStorages || step == stepSelected) {
         std::string rest = Tixutils::ExtractString(line, "+CPBS: ", "\r\n", failed);
         if (!failed) {
             handled = true;
@@ -133,6 +142,56 @@ void VPerifPhonebook::takeIndexRange(std::string rest)
         phonebook->setIndexRange(first, last, numberLength, textLength);
 }
 
+namespace {
+
+struct TEntryField {
+    std::string text;
+    bool quoted = false;
+};
+
+// The fields of an entry after its index: a quoted field runs to its
+// closing quote (commas and control bytes inside are its own), any other
+// to the next comma; blanks around a field go.
+std::vector<TEntryField> EntryFields(const std::string& rest)
+{
+    std::vector<TEntryField> fields;
+    size_t p = 0;
+    for (;;) {
+        while (p < rest.size() && rest[p] == ' ')
+            ++p;
+        TEntryField field;
+        const size_t close = p < rest.size() && rest[p] == '"' ? rest.find('"', p + 1) : std::string::npos;
+        if (close != std::string::npos) {
+            field.quoted = true;
+            field.text = rest.substr(p + 1, close - p - 1);
+            p = close + 1;
+            while (p < rest.size() && rest[p] != ',')
+                ++p;
+        } else {
+            const size_t comma = std::min(rest.find(',', p), rest.size());
+            field.text = Tixutils::TrimControls(rest.substr(p, comma - p));
+            p = comma;
+        }
+        fields.push_back(std::move(field));
+        if (p >= rest.size())
+            return fields;
+        ++p;  // the comma
+    }
+}
+
+// A type of number field: empty or a number 0..255.
+bool TypeField(const TEntryField& field)
+{
+    if (field.quoted)
+        return false;
+    if (field.text.empty())
+        return true;
+    const int type = HandlerText::StrToIntDef(field.text, -1);
+    return type >= 0 && type <= 255;
+}
+
+}  // namespace
+
 void VPerifPhonebook::takeEntry(std::string rest)
 {
     const int index = Tixutils::CutInteger(rest, -1, true);
@@ -144,19 +203,42 @@ void VPerifPhonebook::takeEntry(std::string rest)
     Tixutils::CutSpaces(rest, " ");
     if (!Tixutils::CutPrefix(rest, ","))
         return;
-    Tixutils::CutSpaces(rest, " ");
-    const std::string number = Tixutils::CutString(rest);
-    Tixutils::CutSpaces(rest, " ");
-    Tixutils::CutPrefix(rest, ",");
+    // TS 27.007: number, type, text, and fields after it (a date, a group,
+    // hidden) that change neither. A device may put a field of its own
+    // before the number ("1,,\"+312...\",145,\"Mama\""): the number is the
+    // field followed by a type and a quoted text.
+    const std::vector<TEntryField> f = EntryFields(rest);
+    size_t at = 0;
+    for (size_t p = 0; p + 2 < f.size(); ++p)
+        if (TypeField(f[p + 1]) && f[p + 2].quoted) {
+            at = p;
+            break;
+        }
+    const VDeviceCharset& charset = modem().charset();
+    const std::string rawNumber = at < f.size() ? f[at].text : std::string();
+    const bool textGiven = at + 2 < f.size();
+    const std::string rawText = textGiven ? f[at + 2].text : std::string();
+    // Hex in groups of four while the device's set is not known: taken as
+    // it is for now, decoded once the set is asked.
+    if (!charset.currentKnown() && charset.currentAskable() &&
+        (VDeviceCharset::LooksLikeUcs2(rawText) || VDeviceCharset::LooksLikeUcs2Number(rawNumber)))
+        undecided.push_back({entry->getStorage()->getName(), index, rawNumber, rawText});
+    const std::string number = charset.numberFromDevice(rawNumber);
     if (!number.empty()) {
-        entry->setDeviceDigits(number);
-        const std::string type = Tixutils::CutString(rest);
-        const int value = HandlerText::StrToIntDef(type, -1);
-        if (value >= 0)
-            entry->setDeviceType(value);
+        // Bytes that are no dial string (binary, a line end) are no number:
+        // the entry shows that its number could not be read.
+        const bool readable = VDeviceCharset::IsDialString(number);
+        entry->setNumberUnreadable(!readable);
+        if (readable) {
+            entry->setDeviceDigits(number);
+            const int type = at + 1 < f.size() ? HandlerText::StrToIntDef(f[at + 1].text, -1) : -1;
+            if (type >= 0)
+                entry->setDeviceType(type);
+        } else
+            entry->setDeviceNumber(std::string());
     } else {
-        Tixutils::CutString(rest);
-        const std::string mark = Tixutils::TrimControls(rest);
+        entry->setNumberUnreadable(false);
+        const std::string mark = Tixutils::TrimControls(rawText);
         if (mark.size() == 8 && Tixutils::ComparePrefixIC(mark, "NO ENTRY")) {
             entry->getStorage()->removeRecord(entry);
             return;
@@ -164,9 +246,7 @@ void VPerifPhonebook::takeEntry(std::string rest)
     }
     // An entry without a number keeps its text too; an empty text read
     // with a number is the device's text as well.
-    Tixutils::CutSpaces(rest, " ");
-    const bool textGiven = !rest.empty();
-    const std::string text = Tixutils::CutString(rest);
+    const std::string text = charset.textFromDevice(rawText);
     if (!text.empty() || (textGiven && !number.empty()))
         entry->setDeviceText(text);
 }
@@ -225,7 +305,7 @@ void VPerifPhonebook::takeOk()
                 if (argCount >= 3)
                     entry->setDeviceType(secondArg);
                 if (argCount >= 4)
-                    entry->setDeviceText(textArg);
+                    entry->setDeviceText(modem().charset().textFromDevice(textArg));
             }
         }
         break;
@@ -254,6 +334,11 @@ void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool inco
     case stepSelect:
         for (int i = incorrectPassword ? 3 : 1; i > 0; --i)
             phonebook->storageFailed(textArg);
+        break;
+    case stepCharset:
+        // UCS2 refused: names are written as they are.
+        if (charsetKind == 2 && !modem().charset().ucs2())
+            ucs2Refused = true;
         break;
     case stepLimits:
         // A busy card is asked again after the pause; a memory the device

@@ -90,6 +90,7 @@ void VPerifSMSs::reset(uint32_t)
         total[k] = -1;
     }
     msgIndex = 0;
+    msgToProgram = false;
     msgStat = 0;
     msgLength = 0;
     storagesListed = false;
@@ -116,6 +117,10 @@ void VPerifSMSs::reset(uint32_t)
     switchMisses = 0;
     unselectableMemories.clear();
     memoriesGivenUp = false;
+    hiddenStorages.clear();
+    heldSCA.clear();
+    heldSCAType = 0;
+    scaCharsetOwed = false;
 }
 
 bool VPerifSMSs::isBusy() const
@@ -190,7 +195,8 @@ uint32_t VPerifSMSs::pendingTimeout() const
     case pdCmglAll:
     case pdCmglOther:
     case pdCmgr:
-    case pdCmgd: return CommandTimeoutMs;
+    case pdCmgd:
+    case pdCscsRead: return CommandTimeoutMs;
     case pdCmgs:
     case pdCmss:
     case pdCmgw: return SendTimeoutMs;
@@ -241,7 +247,8 @@ void VPerifSMSs::tick(uint32_t now)
         return;
 
     bool stop = false;
-    if (stepSCA(now) || stepCNMI(now) || stepMemories(now) || stepReadsAndDeletes(now, stop) || stop ||
+    if (stepScaCharset(now) || stepSCA(now) || stepCNMI(now) || stepMemories(now) ||
+        stepReadsAndDeletes(now, stop) || stop ||
         stepRequest(now, stop) || stop || stepHomeStorage(now))
         return;
     stepRelisting(now);
@@ -269,6 +276,21 @@ bool VPerifSMSs::timedOut(uint32_t now)
     setLastSendTime(now);
     errorPause = true;
     return true;
+}
+
+bool VPerifSMSs::stepScaCharset(uint32_t now)
+{
+    if (!scaCharsetOwed)
+        return false;
+    VDeviceCharset& charset = modem().charset();
+    if (charset.currentAskable()) {
+        sendLine(now, "AT+CSCS?");
+        return true;
+    }
+    scaCharsetOwed = false;
+    scaReceived(charset.numberFromDevice(heldSCA), uint8_t(heldSCAType));
+    heldSCA.clear();
+    return false;
 }
 
 bool VPerifSMSs::stepSCA(uint32_t now)
@@ -346,6 +368,7 @@ bool VPerifSMSs::switchMemory(uint32_t now, const std::string& storage)
 
 bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
 {
+    listingWaits = false;
     VTixSMSList* l = list();
     // Nothing was wanted, and neither the list nor memory 1 changed since.
     if (int64_t(l->GetChangeCount()) == idleChangeCount && mem[0] == idleMem1)
@@ -369,32 +392,37 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
         return false;
     }
 
-    // 9. Reads.
-    std::string storage = mem[0];
+    // 9. Reads. A memory whose messages others hold is not listed: the
+    // reads start from no memory then, and the list names the next.
+    std::string storage = hiddenStorage(mem[0]) ? std::string() : mem[0];
     int index = -1;
-    bool reading = l->getWantedReads(storage, index, true);
-    if (reading && index < 0 && storage == mem[0]) {
+    bool whole = false;
+    bool reading = l->getWantedReads(storage, index, true, whole);
+    if (reading && !whole && index < 0 && storage == mem[0]) {
         // The messages wanted are in another memory: asked without a
         // memory, the list names it.
         std::string other;
         int otherIndex = -1;
-        if (l->getWantedReads(other, otherIndex, true) && otherIndex >= 0 && !other.empty()) {
+        bool otherWhole = false;
+        if (l->getWantedReads(other, otherIndex, true, otherWhole) && (otherIndex >= 0 || otherWhole) &&
+            !other.empty()) {
             storage = other;
             index = otherIndex;
+            whole = otherWhole;
         }
     }
     bool waiting = false;
-    if (reading) {
+    if (reading && !storage.empty()) {
         if (storage != mem[0]) {
             if (switchMemory(now, storage))
                 return true;
             // Not to be reached: the deletes look in memory 1.
             storage = mem[0];
-            index = -1;
-        } else if (index == 0) {
+        } else if (whole) {
             if (lastListTick == 0) {
                 lastListTick = now;
                 waiting = true;
+                listingWaits = true;
             } else if (Utils::IsTickElapsed(lastListTick, ListPauseMs, now)) {
                 sendLine(now, "AT+CMGL=4");
                 return true;
@@ -402,20 +430,21 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
                 stop = true;
                 return false;
             }
-        } else if (index > 0) {
+        } else if (index >= 0) {
             sendLineF(now, "AT+CMGR=" + std::to_string(index));
             return true;
         }
     }
 
-    // 10. Deletes.
+    // 10. Deletes: the first one of memory 1, else of another memory.
+    index = -1;
     const bool deleting = l->getWantedDelete(storage, index);
     if (deleting) {
         if (storage != mem[0]) {
             // A copy whose place is not known yet waits for its listing.
-            if (index >= 1 && switchMemory(now, storage))
+            if (index >= 0 && switchMemory(now, storage))
                 return true;
-        } else if (index > 0) {
+        } else if (index >= 0) {
             sendLineF(now, "AT+CMGD=" + std::to_string(index));
             return true;
         }
@@ -445,7 +474,7 @@ bool VPerifSMSs::stepRequest(uint32_t now, bool& stop)
     }
     if (!sendNotStore) {
         sendLineF(now, "AT+CMGW=" + std::to_string(mySMS->GetCMGWlen()));
-    } else if (mySMS->GetStorage() == mem[1] && mySMS->GetIndex() >= 1 && !mySMS->GetEditedSinceLoad()) {
+    } else if (mySMS->GetStorage() == mem[1] && mySMS->GetIndex() >= 0 && !mySMS->GetEditedSinceLoad()) {
         // Sent from memory only as the device holds it: an edited message
         // goes with its own PDU.
         sendLineF(now, "AT+CMSS=" + std::to_string(mySMS->GetIndex()));
@@ -457,7 +486,8 @@ bool VPerifSMSs::stepRequest(uint32_t now, bool& stop)
 
 bool VPerifSMSs::stepHomeStorage(uint32_t now)
 {
-    if (homeStorage.empty())
+    // A memory switched to for its first listing is not left before it.
+    if (homeStorage.empty() || listingWaits)
         return false;
     if (homeStorage != mem[0] && Quotable(homeStorage)) {
         sendLineF(now, "AT+CPMS=\"" + homeStorage + "\"");
@@ -474,8 +504,9 @@ void VPerifSMSs::stepRelisting(uint32_t now)
     if (reports || !window().isChecked(VMainWindowLink::CheckTestSignal))
         return;
     VTixSMSList* l = list();
+    const bool hidden = hiddenStorage(mem[2]);
     const VTixSMSStorage* receiving = l->getStorageByName(mem[2]);
-    if (!receiving || !receiving->GetFirstRead())
+    if (!hidden && (!receiving || !receiving->GetFirstRead()))
         return;
     // The interval's text is read again at most once a second.
     if (!relistRead || Utils::IsTickElapsed(relistReadTick, RelistReadMs, now)) {
@@ -485,6 +516,10 @@ void VPerifSMSs::stepRelisting(uint32_t now)
         relistReadTick = now;
         relistRead = true;
     }
-    if (Utils::IsTickElapsed(lastListTick, relistInterval, now))
+    if (!Utils::IsTickElapsed(lastListTick, relistInterval, now))
+        return;
+    if (hidden)
+        relistCovering(mem[2]);
+    else
         l->invalidateStorage(mem[2]);
 }

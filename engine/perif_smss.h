@@ -50,6 +50,7 @@ public:
         pdCmss = 15,
         pdCmgw = 16,
         pdCancelled = 17,
+        pdCscsRead = 18,  // AT+CSCS?: the SMS centre came as hex
     };
     // Pause after an error result, an answer that cannot be used or a
     // time-out: the other handlers get the line before the next try.
@@ -80,6 +81,9 @@ public:
     static constexpr int RelistDefaultSeconds = 15;
     // Model code of the devices that want PDUs without the SMS-centre part.
     static constexpr int ModelWithoutSCA = 0x101;
+    // A message header without a stat: the PDU's kind tells it (a received
+    // one read, one to send unsent).
+    static constexpr int StatFromPdu = -3;
     // The five +CNMI parameters: mode, mt, bm, ds, bfr.
     static constexpr int CnmiCount = 5;
     // A current +CNMI value: the device offers no value for it.
@@ -201,6 +205,11 @@ protected:
     // went out: it ends sent, as after its OK.
     void endUnanswered(uint32_t now);
 
+    // The SMS centre held until the device's character set is known: the
+    // set is asked, or the number taken as it came; false when nothing was
+    // sent.
+    bool stepScaCharset(uint32_t now);
+
     // ---- Listings, reads and memory switches (perif_smss_listing.cpp) --------------
     // After a complete listing of memory 1: its records the listing did not
     // give are gone from the device (the request, the copy in flight and
@@ -229,6 +238,15 @@ protected:
     void giveUpMemory(const std::string& name, bool unreachable);
     // The list removes a record.
     void listChanged(VTixItemOperation operation, VTixSMSRecord* sms);
+    // The memories to list from the first group of the memory list: MT
+    // (SIM and phone memory together) is left out where SM and ME are
+    // both there, and stands for whichever of them is there otherwise.
+    void chooseStorages(const std::vector<std::string>& readable);
+    // A memory not listed because others hold its messages.
+    bool hiddenStorage(const std::string& name) const;
+    // The memories that hold a hidden memory's messages are listed again
+    // (a message announced in it, a store into it).
+    void relistCovering(const std::string& name);
 
     // The fields of the Parts, in their order.
     int pending = pdNone;
@@ -250,6 +268,9 @@ protected:
     int total[3] = {-1, -1, -1};
     int cpmsLine = 0;
     int msgIndex = 0;
+    // The PDU line to come is a message delivered to the program ("PC"),
+    // not one of memory 1 (whose places may start at 0).
+    bool msgToProgram = false;
     int msgStat = 0;
     int msgLength = 0;
     bool sendNotStore = false;
@@ -294,6 +315,18 @@ protected:
     std::vector<std::string> unselectableMemories;
     // The memories could not be read: not asked again on this connection.
     bool memoriesGivenUp = false;
+    // The first listing waits its pause in a memory switched to.
+    bool listingWaits = false;
+    // Memories not listed, each with those that hold its messages.
+    struct THiddenStorage {
+        std::string name;
+        std::vector<std::string> coveredBy;
+    };
+    std::vector<THiddenStorage> hiddenStorages;
+    // The SMS centre as it came, held while the character set is asked.
+    std::string heldSCA;
+    int heldSCAType = 0;
+    bool scaCharsetOwed = false;
     // Device copies stored without an index get -1, -2, ... until a
     // listing gives their place, so that no two are one record.
     int nextIndexless = -1;

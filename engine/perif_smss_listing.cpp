@@ -39,11 +39,11 @@ VTixSMSRecord* VPerifSMSs::recordFor(const std::string& storage, const std::stri
     VTixSMSList* l = list();
     if (VTixSMSRecord* known = l->getSMSByIndex(storage, msgIndex))
         return known;
-    if (storage != VTixSMSList::ProgramStorage && msgIndex >= 1) {
+    if (storage != VTixSMSList::ProgramStorage && msgIndex >= 0) {
         const std::string listed = HexRun(pdu);
         for (int i = 0; i < l->getSMSCount() && !listed.empty(); ++i) {
             VTixSMSRecord* copy = l->getSMS(i);
-            if (copy == userSMS || copy->GetIndex() >= 1 || copy->GetStorage() != storage ||
+            if (copy == userSMS || copy->GetIndex() >= 0 || copy->GetStorage() != storage ||
                 copy->GetPDUCount() == 0)
                 continue;
             std::string held;
@@ -91,7 +91,7 @@ void VPerifSMSs::settleOwedPdu()
     const int index = owedPdu;
     owedPdu = -1;
     VTixSMSList* l = list();
-    if (!l || index < 1 || mem[0].empty())
+    if (!l || index < 0 || mem[0].empty())
         return;
     VTixSMSRecord* sms = l->smsDoesExist(mem[0], index);
     if (!keepsState(sms))
@@ -101,7 +101,7 @@ void VPerifSMSs::settleOwedPdu()
 void VPerifSMSs::endRead()
 {
     VTixSMSList* l = list();
-    if (!l || readIndex < 1)
+    if (!l || readIndex < 0)
         return;
     VTixSMSRecord* sms = l->getSMSByIndex(mem[0], readIndex);
     readIndex = -1;

@@ -10,6 +10,7 @@
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_misc.h"
+#include "foundation/tixutils_quote.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 
@@ -42,11 +43,31 @@ bool CommandRest(std::string_view text, std::string_view prefix, std::string& re
     return true;
 }
 
-// A message index of a command: -1 when it is no number or below 1.
-int IndexOf(std::string_view text)
+// A message's place in a memory, as a command or an answer names it: -1
+// when it is no number or negative (devices count from 1 or from 0).
+int PlaceOf(std::string_view text)
 {
     const int index = StrToIntDef(text, -1);
-    return index < 1 ? -1 : index;
+    return index < 0 ? -1 : index;
+}
+
+// The names of one memory list group, quotes and blanks left out (a quote
+// a device dropped leaves the names as they are).
+std::vector<std::string> GroupNames(std::string_view group)
+{
+    std::vector<std::string> names;
+    size_t p = 0;
+    while (p <= group.size()) {
+        const size_t comma = std::min(group.find(',', p), group.size());
+        std::string name;
+        for (char c : group.substr(p, comma - p))
+            if (c != '"' && c != ' ' && c != '\t')
+                name += c;
+        if (!name.empty())
+            names.push_back(name);
+        p = comma + 1;
+    }
+    return names;
 }
 
 bool IsNumber(std::string_view text)
@@ -138,20 +159,23 @@ void VPerifSMSs::commandSeen(const std::string& command)
             announcedWhileListing.clear();
         } else if (IsNumber(rest))
             pending = pdCmglOther;
+    } else if (CommandRest(command, "+CSCS", rest)) {
+        if (rest == "?")
+            pending = pdCscsRead;
     } else if (CommandRest(command, "+CMGR=", rest)) {
-        msgIndex = IndexOf(rest);
+        msgIndex = PlaceOf(rest);
         readIndex = msgIndex;
         readGotMessage = false;
         pending = pdCmgr;
     } else if (CommandRest(command, "+CMGD=", rest)) {
-        msgIndex = IndexOf(rest);
-        if (msgIndex >= 1)
+        msgIndex = PlaceOf(rest);
+        if (msgIndex >= 0)
             pending = pdCmgd;
     } else if (CommandRest(command, "+CMSS=", rest)) {
-        msgIndex = IndexOf(rest);
+        msgIndex = PlaceOf(rest);
         // A send from no index sends nothing: it must not hold up the
         // requests after it.
-        if (msgIndex >= 1) {
+        if (msgIndex >= 0) {
             pending = pdCmss;
             sendInProgress = true;
             pduSent = false;
@@ -165,7 +189,10 @@ void VPerifSMSs::commandSeen(const std::string& command)
             l->messageDeleted(userSMS);
         userSMS = nullptr;
         if (l) {
-            userSMS = l->smsDoesExist(send ? std::string(VTixSMSList::ProgramStorage) : mem[1], 0);
+            // A stored copy's place is not known until "+CMGW: <index>"
+            // (0 is a place on some devices): it stands apart meanwhile.
+            userSMS = send || mem[1].empty() ? l->smsDoesExist(VTixSMSList::ProgramStorage, 0)
+                                              : l->smsDoesExist(mem[1], nextIndexless--);
             if (modelWithoutSCA())
                 userSMS->SetPDUFormat(VTixSMS_pduFmtWoutSCA);
             userSMS->SetState(send ? VTixSMS_stateBeingSent : VTixSMS_stateBeingStored);
@@ -198,9 +225,12 @@ void VPerifSMSs::onResponse(uint32_t now)
         const auto& items = split(rest);
         // Only a message of a device memory, with a place in it, can be read.
         if (items.size() == 2 && l && items[0] != VTixSMSList::ProgramStorage) {
-            const int index = StrToIntDef(items[1], 0);
+            const int index = PlaceOf(items[1]);
             const std::string storage = items[0];
-            if (index >= 1 && Quotable(storage)) {
+            if (index >= 0 && Quotable(storage) && hiddenStorage(storage)) {
+                // Not listed itself: the memories that hold its messages are.
+                relistCovering(storage);
+            } else if (index >= 0 && Quotable(storage)) {
                 l->wantRead(storage, index);
                 // Stored after the listing was made: not gone when missing from it.
                 if (pending == pdCmglAll)
@@ -215,14 +245,19 @@ void VPerifSMSs::onResponse(uint32_t now)
     }
     if (pending == pdCscaRead && Match(line, "+CSCA: ", "\r\n", rest)) {
         const auto& items = split(rest);
-        if (items.size() == 2) {
+        if (items.size() == 2 || items.size() == 1) {
             scaKnown = 1;
             const std::string number = items[0];
-            scaReceived(number, uint8_t(StrToIntDef(items[1], 0)));
-        } else if (items.size() == 1) {
-            scaKnown = 1;
-            const std::string number = items[0];
-            scaReceived(number, 0);
+            const uint8_t type = items.size() == 2 ? uint8_t(StrToIntDef(items[1], 0)) : 0;
+            const VDeviceCharset& charset = modem().charset();
+            if (!charset.currentKnown() && charset.currentAskable() && VDeviceCharset::LooksLikeUcs2Number(number)) {
+                // Hex in groups of four: the device may be in UCS2. Its
+                // character set is asked before the number is taken.
+                heldSCA = number;
+                heldSCAType = type;
+                scaCharsetOwed = true;
+            } else
+                scaReceived(charset.numberFromDevice(number), type);
         }
         return;
     }
@@ -242,11 +277,14 @@ void VPerifSMSs::onResponse(uint32_t now)
         auto& items = split(rest);
         if (items.size() == 3)
             items.insert(items.begin() + 2, std::string());
-        if (items.size() == 4) {
-            msgIndex = StrToIntDef(items[0], 0);
+        // A place that is no number: the message goes to the program's own
+        // messages, as one delivered to it.
+        msgToProgram = items.size() != 4 || PlaceOf(items[0]) < 0;
+        if (!msgToProgram) {
+            msgIndex = PlaceOf(items[0]);
             msgStat = StrToIntDef(items[1], -1);
             msgLength = StrToIntDef(items[3], 0);
-            if (pending == pdCmglAll && msgIndex >= 1) {
+            if (pending == pdCmglAll) {
                 listedIndexes.push_back(msgIndex);
                 owedPdu = msgIndex;
             }
@@ -257,10 +295,19 @@ void VPerifSMSs::onResponse(uint32_t now)
     }
     if (Match(line, "+CMGR: ", "\r\n", rest)) {
         auto& items = split(rest);
-        if (items.size() == 2)
+        // TS 27.005: stat, alpha, length. Devices leave out the alpha
+        // ("0,23"), give the length alone ("24"), an empty stat (",,92"),
+        // or the listing's shape with the place first ("4,1,,151"). A stat
+        // not given is told by the PDU (pduReceived).
+        if (items.size() == 1)
+            items.insert(items.begin(), 2, std::string());
+        else if (items.size() == 2)
             items.insert(items.begin() + 1, std::string());
-        if (items.size() == 3) {
-            msgStat = StrToIntDef(items[0], -1);
+        else if (items.size() == 4)
+            items.erase(items.begin());
+        msgToProgram = items.size() != 3;
+        if (!msgToProgram) {
+            msgStat = items[0].empty() ? StatFromPdu : StrToIntDef(items[0], -1);
             msgLength = StrToIntDef(items[2], 0);
         } else
             msgIndex = 0;
@@ -283,9 +330,9 @@ void VPerifSMSs::onResponse(uint32_t now)
     // earlier command whose result came late.
     const bool beforePdu = (pending == pdCmgs || pending == pdCmgw) && !pduSent;
     if (Match(line, "+CMGW: ", "\r\n", rest)) {
-        const int index = StrToIntDef(rest, -1);
+        const int index = PlaceOf(rest);
         // A copy kept in "PC" (memory 2 unknown) keeps the program's index.
-        if (userSMS && index >= 1 && !beforePdu && userSMS->GetStorage() != VTixSMSList::ProgramStorage)
+        if (userSMS && index >= 0 && !beforePdu && userSMS->GetStorage() != VTixSMSList::ProgramStorage)
             userSMS->SetIndex(index);
     }
     if (pending == pdNone)
@@ -294,13 +341,14 @@ void VPerifSMSs::onResponse(uint32_t now)
         if (!beforePdu)
             finalResult(now, true);
     } else if (Platform::SameTextIC(line, "ERROR\r\n") || StartsIC(line, "+CME ERROR: ") ||
-             StartsIC(line, "+CMS ERROR: "))
+             StartsIC(line, "+CMS ERROR: ") || HandlerText::IsUnsupportedResult(line))
         finalResult(now, false);
 }
 
 void VPerifSMSs::takeCmt(const std::string& rest)
 {
     auto& items = split(rest);
+    msgToProgram = true;
     if (items.size() == 1 && items[0].size() >= 26) {
         msgIndex = 0;
         msgStat = 1;
@@ -378,43 +426,59 @@ void VPerifSMSs::takeCpmsTest(const std::string& rest)
 {
     // A new memory list: every memory is tried again.
     unselectableMemories.clear();
-    const size_t length = rest.size();
-    size_t pos = 0;
-    int separators = 0;
-    while (separators < 3) {
-        while (pos < length && rest[pos] == ' ')
-            ++pos;
-        if (pos >= length)
-            break;
-        bool opened = false;
-        if (rest[pos] == '(') {
-            opened = true;
-            ++pos;
-        }
-        if (pos >= length)
-            break;
-        const char c = rest[pos];
-        if (c == '"') {
-            const size_t close = rest.find('"', pos + 1);
-            if (close == std::string::npos) {
-                pos = length;
-            } else {
-                storageListed(separators, rest.substr(pos + 1, close - pos - 1));
-                pos = close + 1;
-            }
-        } else if (c == ',' && opened) {
-            ++pos;
-        } else if (c == ',' || c == ')') {
-            if (c == ')')
-                ++pos;
-            if (pos < length && rest[pos] == ',')
-                ++pos;
-            ++separators;
-        } else {
-            ++pos;
-        }
+    // TS 27.005: three lists in parentheses, the memories to read and
+    // delete from, to write and send from, to receive into. Messages are
+    // read from the first. Without parentheses the three stand one after
+    // another, as long each ("SM","SM","SM"), or it is one list.
+    std::vector<std::string> readable;
+    if (rest.find('(') != std::string::npos) {
+        const size_t open = rest.find('(');
+        const size_t close = rest.find(')', open);
+        readable = GroupNames(std::string_view(rest).substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                                               : close - open - 1));
+    } else {
+        readable = GroupNames(rest);
+        if (readable.size() % 3 == 0)
+            readable.resize(readable.size() / 3);
     }
+    chooseStorages(readable);
     storagesListed = true;
+}
+
+void VPerifSMSs::chooseStorages(const std::vector<std::string>& readable)
+{
+    hiddenStorages.clear();
+    auto has = [&](const char* name) { return std::find(readable.begin(), readable.end(), name) != readable.end(); };
+    if (has("MT")) {
+        if (has("SM") && has("ME"))
+            hiddenStorages.push_back({"MT", {"SM", "ME"}});
+        else
+            for (const char* part : {"SM", "ME"})
+                if (has(part))
+                    hiddenStorages.push_back({part, {"MT"}});
+    }
+    for (const std::string& name : readable)
+        if (!hiddenStorage(name))
+            storageListed(0, name);
+}
+
+bool VPerifSMSs::hiddenStorage(const std::string& name) const
+{
+    for (const THiddenStorage& h : hiddenStorages)
+        if (h.name == name)
+            return true;
+    return false;
+}
+
+void VPerifSMSs::relistCovering(const std::string& name)
+{
+    VTixSMSList* l = list();
+    if (!l)
+        return;
+    for (const THiddenStorage& h : hiddenStorages)
+        if (h.name == name)
+            for (const std::string& covering : h.coveredBy)
+                l->invalidateStorage(covering);
 }
 
 void VPerifSMSs::storageListed(int, const std::string& name)
@@ -427,7 +491,7 @@ void VPerifSMSs::storageListed(int, const std::string& name)
 void VPerifSMSs::registerStorages()
 {
     for (int k = 0; k < 3; ++k)
-        if (!mem[k].empty() && !IsNumber(mem[k])) {
+        if (!mem[k].empty() && !IsNumber(mem[k]) && !hiddenStorage(mem[k])) {
             storageListed(k, mem[k]);
             // The counts of the storage, as the device gave them.
             if (VTixSMSList* l = list())
@@ -463,12 +527,43 @@ void VPerifSMSs::onSms11(uint32_t now)
         setLastSendTime(now);
     owedPdu = -1;
     const std::string line(owner->getRxBuffer().view());
-    pduReceived(msgIndex == 0 ? std::string(VTixSMSList::ProgramStorage) : mem[0], line);
+    pduReceived(msgToProgram ? std::string(VTixSMSList::ProgramStorage) : mem[0], line);
 }
+
+namespace {
+
+// The stat of a message read without one, from its PDU's first octet
+// (after the SMS-centre part unless `withoutSCA`): a DELIVER or
+// STATUS-REPORT was received (and is read now), a SUBMIT is to be sent;
+// -1 when the PDU cannot tell.
+int StatOfPdu(const std::string& pdu, bool withoutSCA)
+{
+    auto digit = [&](size_t i) { return i < pdu.size() ? Tixutils::Asc2Hex(pdu[i], -1) : -1; };
+    auto octet = [&](size_t i) {
+        const int hi = digit(2 * i), lo = digit(2 * i + 1);
+        return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+    };
+    const int centre = withoutSCA ? -1 : octet(0);
+    if (!withoutSCA && centre < 0)
+        return -1;
+    const int first = octet(size_t(centre + 1));
+    if (first < 0)
+        return -1;
+    switch (first & 3) {
+    case 0:
+    case 2: return 1;
+    case 1: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
 
 void VPerifSMSs::pduReceived(const std::string& storage, const std::string& pdu)
 {
     VTixSMSList* l = list();
+    if (msgStat == StatFromPdu)
+        msgStat = StatOfPdu(pdu, modelWithoutSCA());
     if (msgStat >= 0 && !storage.empty() && msgIndex >= 0 && l) {
         VTixSMSRecord* sms = recordFor(storage, pdu);
         if (keepsState(sms)) {

@@ -1,6 +1,7 @@
 // The SMS handler: final results of its commands, the end of a send or
 // store request, and giving up a command that keeps failing.
 #include "engine/main_window_link.h"
+#include "engine/perif_modem.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
 
@@ -33,6 +34,7 @@ bool VPerifSMSs::answerUnusable() const
         return false;
     case pdCpmsTest: return !storagesListed;
     case pdCpmsRead: return !memoriesKnown();
+    case pdCscsRead: return modem().charset().currentAskable();
     default: return false;
     }
 }
@@ -101,7 +103,7 @@ void VPerifSMSs::succeeded(uint32_t now)
         msgStat = -1;
         break;
     case pdCmgd:
-        if (msgIndex >= 1 && l)
+        if (msgIndex >= 0 && l)
             l->messageDeleted(mem[0], msgIndex);
         break;
     case pdCmgs:
@@ -167,7 +169,8 @@ void VPerifSMSs::countFailure(uint32_t)
     case pdCmgd:
     case pdCmgs:
     case pdCmss:
-    case pdCmgw: break;
+    case pdCmgw:
+    case pdCscsRead: break;
     default: return;  // repeated as long as its step wants it
     }
     if (lastCommand == failedCommand)
@@ -213,13 +216,15 @@ void VPerifSMSs::giveUp()
         announcedWhileListing.clear();
         break;
     case pdCmgr:
-        if (l && msgIndex >= 1)
+        if (l && msgIndex >= 0)
             if (VTixSMSRecord* sms = l->getSMSByIndex(mem[0], msgIndex))
                 sms->SetState(VTixSMS_state_ReadFailed);
         break;
+    // The set is not told: the SMS centre is taken as it came.
+    case pdCscsRead: modem().charset().giveUpCurrent(); break;
     case pdCmgd:
         // Read again: what the device still holds shows.
-        if (l && msgIndex >= 1)
+        if (l && msgIndex >= 0)
             if (VTixSMSRecord* sms = l->getSMSByIndex(mem[0], msgIndex))
                 sms->SetState(VTixSMS_state_Unknown);
         break;
@@ -305,7 +310,7 @@ void VPerifSMSs::joinUserAndMy(bool ok)
     } else {
         result = VTixSMS_stateSIMUnsent;
         userSMS->SetState(result);
-        if (userSMS->GetIndex() < 1 && userSMS->GetPDUCount() > 0 &&
+        if (userSMS->GetIndex() < 0 && userSMS->GetPDUCount() > 0 &&
             userSMS->GetStorage() != VTixSMSList::ProgramStorage) {
             // Stored without "+CMGW: <index>": a place of its own until the
             // next listing of its memory gives the real one.
@@ -327,8 +332,14 @@ void VPerifSMSs::joinUserAndMy(bool ok)
         }
     }
     // A copy without a PDU was refused before the prompt: it shows nothing
-    // the device holds. The copy is never kept in hand after its result,
-    // so the next command cannot delete it.
+    // the device holds. A copy stored into a memory that is not listed
+    // shows with the memory that holds it, once listed again. The copy is
+    // never kept in hand after its result, so the next command cannot
+    // delete it.
+    if (userSMS && hiddenStorage(userSMS->GetStorage())) {
+        relistCovering(userSMS->GetStorage());
+        dropUserSMS();
+    }
     if (userSMS && userSMS->GetPDUCount() == 0)
         dropUserSMS();
     userSMS = nullptr;

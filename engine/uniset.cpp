@@ -183,7 +183,36 @@ void VUniSET::resetAll(uint32_t now)
 
 void VUniSET::poll(uint32_t now) { handlers.tick(now); }
 void VUniSET::dataTick(uint32_t now) { handlers.dataTick(now); }
-void VUniSET::lineReceived(uint32_t now) { handlers.onResponse(now); }
+namespace {
+
+// "+CREG:002,..." or "+CNMI:(0-3),...": the name of an answer without the
+// blank after its colon; false for any other line. Only the first bytes
+// are looked at.
+bool AnswerNameWithoutBlank(const TInputBuffer& line)
+{
+    const uint32_t n = line.length();
+    if (n < 4 || line.at(0) != '+')
+        return false;
+    uint32_t i = 1;
+    while (i < n && i < 16 && ((line.at(i) >= 'A' && line.at(i) <= 'Z') || (line.at(i) >= 'a' && line.at(i) <= 'z')))
+        ++i;
+    return i > 1 && i + 1 < n && line.at(i) == ':' && line.at(i + 1) != ' ' && line.at(i + 1) != '\r';
+}
+
+}  // namespace
+
+void VUniSET::lineReceived(uint32_t now)
+{
+    // Every handler matches an answer by its name and a blank: the blank
+    // some devices leave out is put in.
+    if (AnswerNameWithoutBlank(rxBuffer)) {
+        std::string line(rxBuffer.view());
+        line.insert(line.find(':') + 1, " ");
+        rxBuffer.clear();
+        rxBuffer.appendBytes(line.data(), int(line.size()));
+    }
+    handlers.onResponse(now);
+}
 void VUniSET::lineSent(uint32_t now) { handlers.onCommandSent(now); }
 void VUniSET::notify11(uint32_t now) { handlers.onSms11(now); }
 void VUniSET::smsPromptEnded(uint32_t now, uint8_t cancelled)

@@ -26,6 +26,8 @@ const char* const Commands[] = {
     // SMS
     "AT+CSCA?",    "AT+CNMI=?",   "AT+CNMI=2,1,2,1,0", "AT+CPMS=?", "AT+CPMS?",   "AT+CPMS=\"ME\"",
     "AT+CMGL=4",   "AT+CMGR=3",   "AT+CMGD=2",    "AT+CMGW=18",   "AT+CMGS=18",  "AT+CMSS=3",
+    // The character set; places from 0
+    "AT+CSCS?",    "AT+CSCS=?",   "AT+CSCS=\"UCS2\"", "AT+CMGR=0", "AT+CMGD=0",
 };
 
 // The answers' prefixes.
@@ -36,11 +38,13 @@ const char* const Prefixes[] = {
     // SMS
     "+CSCA: ", "+CNMI: ", "+CPMS: ", "+CPMS: (", "+CMTI: ", "+CMT: ", "+CMGL: ", "+CMGR: ",
     "+CMGW: ", "+CMGS: ", "0791246030500200",
+    // The character set and answers without the blank after the name
+    "+CSCS: ", "+CSCS: \"UCS2\"", "+CREG:", "+CPMS:", "+CSCA: \"002B",
 };
 
 const char* const Finals[] = {"OK\r\n", "ERROR\r\n", "RING\r\n", "NO CARRIER\r\n", "BUSY\r\n",
                               "NO DIALTONE\r\n", "NO ANSWER\r\n", "+CME ERROR: SIM BUSY\r\n",
-                              "+CME ERROR: 10\r\n", "\r\n", "> "};
+                              "+CME ERROR: 10\r\n", "\r\n", "> ", "COMMAND NOT SUPPORT\r\n"};
 
 }  // namespace
 

@@ -58,7 +58,9 @@ private:
 const char* const Commands[] = {"S=?", "S?", "S=\"SM\"", "S=\"ME\"", "S=", "R=?", "R=1,250", "R=", "W=?", "W=", "W=7,\""};
 
 const char* const Prefixes[] = {"+CPBS: ", "+CPBS: (", "+CPBS: \"", "+CPBR: ", "+CPBR: (", "+CPBR: 1,\"",
-                                "+CPBR: 7,\"\",129,", "+CPBW: ", "+CPBW: (", "+CME ERROR: ", ""};
+                                "+CPBR: 7,\"\",129,", "+CPBW: ", "+CPBW: (", "+CME ERROR: ", "",
+                                // a field before the number, a name in UCS2, the set's answer
+                                "+CPBR: 1,,\"", "+CPBR: 16,\"\",,\"0053", "+CSCS: \""};
 
 const char* const Finals[] = {"OK\r\n", "ERROR\r\n", "+CME ERROR: INCORRECT PASSWORD\r\n", "+CMS ERROR: 1\r\n",
                               "\r\n"};

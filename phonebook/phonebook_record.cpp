@@ -79,7 +79,18 @@ VTixPhoneBookRecord::~VTixPhoneBookRecord() = default;
 
 bool VTixPhoneBookRecord::needsWrite() const
 {
+    if (numberUnreadable && editedNumber.empty() && !editedText.empty())
+        return false;
     return pending && (numberModified || textModified) && !isGivenUp();
+}
+
+void VTixPhoneBookRecord::setNumberUnreadable(bool unreadable)
+{
+    if (numberUnreadable == unreadable)
+        return;
+    numberUnreadable = unreadable;
+    if (storage)
+        storage->recordChanged(this);
 }
 
 bool VTixPhoneBookRecord::isEmptyPending() const

@@ -65,6 +65,12 @@ public:
     void setDeviceDigits(const std::string& digits);
     void setDeviceType(int type);
     void setDeviceText(const std::string& text);
+    // The device gave a number that is no dial string (other bytes): the
+    // entry keeps no number and shows that it could not be read. An edit
+    // of its name alone is not written: written without a number, the
+    // entry would be deleted on the device.
+    void setNumberUnreadable(bool unreadable);
+    bool isNumberUnreadable() const { return numberUnreadable; }
 
     // ---- Edited values ------------------------------------------------
     // False when the number is refused (the edited number stays): a text
@@ -113,6 +119,7 @@ private:
     int index;
     bool numberModified = false;
     bool textModified = false;
+    bool numberUnreadable = false;
     int refusals = 0;
     std::string refusalText;
 };

@@ -239,6 +239,9 @@ std::string VTixPhoneBook::treeGetHint(int row) const
     if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && !isNewEntryRow(row) && isRefusedEntry(*entry))
         return Tixutils::SafePrintf(getText("WriteRefused", "Za\xF8\xEDzen\xED z\xE1pis odm\xEDtlo: %1"),
                                     {entry->getRefusalText()});
+    if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && entry->isNumberUnreadable())
+        return getText("NumberUnreadable", "\xC8\xEDslo z\xE1znamu nelze p\xF8" "e\xE8\xEDst: za\xF8\xEDzen\xED poslalo "
+                                           "jin\xE9 znaky ne\x9E telefonn\xED \xE8\xEDslo");
     if (!isNewEntryRow(row))
         return {};
     return getText("FillToAdd", "Vypl\xF2te polo\x9Eky pro p\xF8id\xE1n\xED nov\xE9ho z\xE1znamu");

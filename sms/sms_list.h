@@ -105,6 +105,10 @@ public:
     // can be true with index -1 when the wanted messages are elsewhere
     // (asking again with an empty storage gives their storage).
     bool getWantedReads(std::string& storage, int& index, bool anyStorage);
+    // The same with the listing told apart: `whole` for a listing of the
+    // storage (index 0), else `index` is the one message to read (0 is a
+    // place too on devices that count from 0) or -1.
+    bool getWantedReads(std::string& storage, int& index, bool anyStorage, bool& whole);
     // A record with parts asks it of each part (false); a "PC" record is
     // deleted at once (true); any other gets state Deleting (false).
     bool wantDelete(VTixSMSRecord* sms);
@@ -152,7 +156,8 @@ public:
     // The state column is 0 wide without ShowSMSStateAsText; the text
     // column takes the view's width less the others and 20.
     int GetColumnWidth(int column, int viewWidth) const;
-    // "3: SM", or "SM: ?" for an index of 0 or below.
+    // "3: SM", "0: SM" for a device's place 0, or "SM: ?" for a place not
+    // known (a program message's index is never 0).
     static std::string GetRowCaption(const VTixSMSRecord* sms);
     // "SMSState_<state>", "???" when the text is empty.
     std::string GetStateText(int state) const;
@@ -214,10 +219,10 @@ public:
     virtual void ReleaseListItem(VTixSMSRecord* sms, void* row);
 
 private:
-    // Records of `storage` in state Unknown outside "PC": the index of the
-    // first, 0 for two or more, -1 for none; `elsewhere` tells whether
+    // Records of `storage` in state Unknown outside "PC": how many (counted
+    // up to two), and the index of the first; `elsewhere` tells whether
     // such records are in other storages (and gives the first one's).
-    int unknownIn(const std::string& storage, std::string* elsewhere) const;
+    int unknownIn(const std::string& storage, std::string* elsewhere, int& first) const;
     std::string langText(const std::string& key, const std::string& defaultText, int index = -1) const;
 
     std::vector<std::unique_ptr<VTixSMSRecord>> records_;

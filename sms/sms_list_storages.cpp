@@ -67,30 +67,43 @@ VTixSMSRecord* VTixSMSList::wantRead(const std::string& storage, int index)
     return sms;
 }
 
-int VTixSMSList::unknownIn(const std::string& storage, std::string* elsewhere) const
+int VTixSMSList::unknownIn(const std::string& storage, std::string* elsewhere, int& first) const
 {
-    int index = -1;
     int found = 0;
+    first = -1;
     for (const auto& sms : records_) {
-        if (sms->GetState() != VTixSMS_state_Unknown || sms->GetStorage() == kProgramStorage)
+        // A copy whose place is not known yet (a negative index) waits for
+        // its memory's listing.
+        if (sms->GetState() != VTixSMS_state_Unknown || sms->GetStorage() == kProgramStorage || sms->GetIndex() < 0)
             continue;
         if (sms->GetStorage() == storage) {
-            index = found++ == 0 ? sms->GetIndex() : 0;
+            if (found++ == 0)
+                first = sms->GetIndex();
             if (found > 1)
                 break;
         } else if (elsewhere && elsewhere->empty())
             *elsewhere = sms->GetStorage();
     }
-    return index;
+    return found;
 }
 
 bool VTixSMSList::getWantedReads(std::string& storage, int& index, bool anyStorage)
 {
+    bool whole = false;
+    const bool wanted = getWantedReads(storage, index, anyStorage, whole);
+    if (whole)
+        index = 0;
+    return wanted;
+}
+
+bool VTixSMSList::getWantedReads(std::string& storage, int& index, bool anyStorage, bool& whole)
+{
     index = -1;
+    whole = false;
     if (!storage.empty()) {
         const VTixSMSStorage* named = storageDoesExist(storage);
         if (named && !named->GetFirstRead()) {
-            index = 0;
+            whole = true;
             return true;
         }
     }
@@ -98,18 +111,24 @@ bool VTixSMSList::getWantedReads(std::string& storage, int& index, bool anyStora
         for (const auto& st : storages_)
             if (st->GetName() != kProgramStorage && !st->GetFirstRead()) {
                 storage = st->GetName();
-                index = 0;
+                whole = true;
                 return true;
             }
+    // One message is read, two or more are listed with their storage.
     std::string elsewhere;
-    index = unknownIn(storage, &elsewhere);
-    if (index < 0 && !elsewhere.empty()) {
+    int first = -1;
+    int found = unknownIn(storage, &elsewhere, first);
+    if (found == 0 && !elsewhere.empty()) {
         if (storage.empty())
             storage = elsewhere;
-        index = unknownIn(storage, nullptr);
+        found = unknownIn(storage, nullptr, first);
+        whole = found > 1;
+        index = found == 1 ? first : -1;
         return true;
     }
-    return index >= 0;
+    whole = found > 1;
+    index = found == 1 ? first : -1;
+    return found > 0;
 }
 
 // ---- Deletes --------------------------------------------------------------------

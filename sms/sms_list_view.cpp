@@ -86,7 +86,7 @@ std::string VTixSMSList::GetRowCaption(const VTixSMSRecord* sms)
 {
     if (!sms)
         return std::string();
-    if (sms->GetIndex() > 0)
+    if (sms->GetIndex() > 0 || (sms->GetIndex() == 0 && sms->GetStorage() != ProgramStorage))
         return std::to_string(sms->GetIndex()) + ": " + sms->GetStorage();
     return sms->GetStorage() + ": ?";
 }

@@ -192,7 +192,9 @@ TEST_F(PhonebookPageOnSim, EditsReachTheDeviceAndTheFileLoadsBackUnchanged)
 
 TEST_F(PhonebookPageOnSim, ANameTheDeviceKeepsOtherwiseIsReadBackOnceAndShownAsKept)
 {
+    // A device without UCS2: names go as they are typed.
     ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.cscsTest = "+CSCS: (\"GSM\",\"IRA\")";
     StartSim(profile);
     StartOnSim(QSize(760, 600));
     WaitUntilReady();

@@ -173,10 +173,18 @@ TEST_F(Cclk, UnusableAnswersAndErrorsBackOff)
     rig.answer(t + 2040, "AT+CCLK?", {}, "ERROR");
     EXPECT_EQ(rig.pollSent(t + 2040 + 4000), "");
     EXPECT_EQ(rig.pollSent(t + 2040 + 4001), "AT+CCLK?");
-    // Two date-time fields are not a clock answer either.
-    rig.answer(t + 6100, "AT+CCLK?", {"+CCLK: 02/12/08,10:37:20"});
+    // Two quoted fields are not a clock answer either (the same unquoted
+    // are one: a device's way of writing the one parameter).
+    rig.answer(t + 6100, "AT+CCLK?", {"+CCLK: \"02/12/08\",\"10:37:20\""});
     EXPECT_EQ(cclk.getState(), 1);
     EXPECT_EQ(rig.pollSent(t + 6200), "");
+}
+
+TEST_F(Cclk, AnUnquotedDateAndTimeIsOneAnswer)
+{
+    probeAndRead("+CCLK: 02/12/08,10:37:20+04");
+    EXPECT_EQ(cclk.getState(), 2);
+    EXPECT_EQ(cclk.getZoneSuffix(), "+04");
 }
 
 TEST_F(Cclk, ZoneSuffixKeepsNoQuoteOrControl)

@@ -170,7 +170,11 @@ TEST_F(Creg, ShapesOfValues)
         {"1,1A2B,3C4D", true, false, -1, 1, 0x1A2B, 0x3C4D},  // unquoted hex location
         {"2,1,\"XYZ\",\"\"", true, true, 2, 1, -1, -1},
         {"x", true, false, -1, -1, -1, -1},
-        {"2,1,\"1A2B\"", false, true, -1, -1, -1, -1},
+        {"2,1,\"1A2B\"", true, true, 2, 1, 0x1A2B, -1},  // cut short after the location area
+        {"2,1,\"5E25", true, true, 2, 1, 0x5E25, -1},   // and its closing quote lost
+        {"2,1,\"0B,\"0100701\",7", true, true, 2, 1, 0x0B, 0x100701},  // a quote lost
+        {"2,1,  0 5, 2715", true, true, 2, 1, -1, 0x2715},  // a location with a blank inside
+        {"2,1,\"1A2B\",\"3C4D\",7,2,15", true, true, 2, 1, 0x1A2B, 0x3C4D},  // with the cause of a rejection
         {"1,\"1A2B\"", false, false, -1, -1, -1, -1},
         {"2,1,\"1A2B\",\"3C4D\",7,9", false, true, -1, -1, -1, -1},
         {"1,\"1A2B\",\"3C4D\",7,9", false, false, -1, -1, -1, -1},

@@ -28,12 +28,15 @@ struct PhonebookFaults : ::testing::Test {
         rig.reset();
         Platform::SetTickOffset(0);
     }
-    // The device with the given fault switches, every memory read.
-    void boot(const std::vector<std::string>& faults = {})
+    // The device with the given fault switches (and character sets, when
+    // given), every memory read.
+    void boot(const std::vector<std::string>& faults = {}, const std::string& cscsTest = "")
     {
         Platform::SetTickOffset(0);
         ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
         profile.faults = faults;
+        if (!cscsTest.empty())
+            profile.cscsTest = cscsTest;
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
         std::string error;
@@ -92,9 +95,9 @@ struct PhonebookFaults : ::testing::Test {
 
 TEST_F(PhonebookFaults, ANameTheDeviceKeepsOtherwiseIsWrittenOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(boot());
-    // The device takes 7-bit text only: it drops the cp1250 letters from
-    // the line and from its echo.
+    // The device offers no UCS2 and takes 7-bit text only: it drops the
+    // cp1250 letters from the line and from its echo.
+    ASSERT_NO_FATAL_FAILURE(boot({}, "+CSCS: (\"GSM\",\"IRA\")"));
     VTixPhoneBookRecord& petr = edit(2, "603555111", "Petr Nov\xFD");
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !petr.isPending(); }, 30000)) << rig->Sim().Transcript().ToText();
     ASSERT_NO_FATAL_FAILURE(quietMinute());

@@ -298,6 +298,9 @@ TEST_F(PhonebookRig, AWriteCountsAsSentWhateverTheEcho)
     VTixPhoneBookRecord* two = entry("SM", 2);
     two->setEditedText("Petr Nov\xFD");
     two->markPending(false);
+    // A letter beyond ASCII: the device's character sets are asked; it
+    // offers no UCS2, so the name goes as it is.
+    exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\")"});
     ASSERT_EQ(next(), "AT+CPBW=2,\"603555111\",129,\"Petr Nov\xFD\"");
     // The device echoes (and keeps) the line without its 8-bit letter;
     // other echoes that do not fit change nothing either.
@@ -365,6 +368,10 @@ TEST_F(PhonebookRig, AWrittenEntryIsReadBackOnceWhateverTheReadBrings)
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     VTixPhoneBookRecord* two = entry("SM", 2);
+    // A device without UCS2: names go as they are.
+    rig.engine.sendLine(t, "AT+CSCS=?", -1);
+    rig.sent();
+    answer("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\")"});
     const struct {
         const char* what;
         std::vector<std::string> lines;

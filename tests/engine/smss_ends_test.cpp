@@ -72,7 +72,7 @@ TEST(SmsEnds, LateResultBeforeThePromptIsNotTheRequestsOwn)
     rig.sms->wantWrite(stored);
     ASSERT_EQ(rig.step(), Line("AT+CMGW=18"));
     rig.line("AT+CMGW=18\r\r\n\r\n+CMGW: 9\r\n\r\nOK\r\n");
-    EXPECT_EQ(rig.sms->getUserSMS()->GetIndex(), 0);
+    EXPECT_LT(rig.sms->getUserSMS()->GetIndex(), 0) << "no place yet";
     rig.line("\r\n> ");
     ASSERT_EQ(rig.step(), std::string(kAhoj) + "\x1A");
     rig.line("\r\n+CMGW: 4\r\n\r\nOK\r\n");

@@ -274,7 +274,7 @@ TEST(SmsMends, OkAfterTheOwnPduEndsTheRequestEvenWhenTheCopyDiffers)
     EXPECT_EQ(rig.stepUntilSent(3000), "");
 }
 
-TEST(SmsMends, EditedMessagesGoWithTheirOwnPduNeverFromIndexZero)
+TEST(SmsMends, EditedMessagesGoWithTheirOwnPduNeverFromAnUnknownPlace)
 {
     TSmsRig rig;
     rig.settle();
@@ -294,10 +294,10 @@ TEST(SmsMends, EditedMessagesGoWithTheirOwnPduNeverFromIndexZero)
     rig.sms->wantSendWrite(rig.draft("x"), false);  // ignored: one at a time
     EXPECT_EQ(rig.sms->getMySMS(), stored);
 
-    // A record of memory 2 without an index goes by its PDU.
+    // A record of memory 2 whose place is not known goes by its PDU.
     TSmsRig other;
     other.ready();
-    VTixSMSRecord* noIndex = other.list.smsDoesExist("SM", 0);
+    VTixSMSRecord* noIndex = other.list.smsDoesExist("SM", -1);
     noIndex->SetState(VTixSMS_stateSIMUnsent);
     noIndex->SetPDUText(kAhoj);
     other.sms->wantSendWrite(noIndex, true);

@@ -33,7 +33,7 @@ TEST(SmsResponses, NewMessageIndicationMarksItAndItIsRead)
     rig.window.minimized = false;
     rig.window.flashCount = 0;
     const int before = rig.list.getSMSCount();
-    for (const char* bad : {"+CMTI: \"SM\"", "+CMTI: \"SM\",0", "+CMTI: \"SM\",x", "+CMTI: \"PC\",4",
+    for (const char* bad : {"+CMTI: \"SM\"", "+CMTI: \"SM\",-1", "+CMTI: \"SM\",x", "+CMTI: \"PC\",4",
                             "+CMTI: \"S\x01M\",4", "+CMTI: \"SM\",4,5"})
         rig.line(std::string("\r\n") + bad + "\r\n");
     EXPECT_EQ(rig.list.getSMSCount(), before);
@@ -143,7 +143,7 @@ TEST(SmsResponses, MemoriesReadLineByLineOrInOne)
     }
 }
 
-TEST(SmsResponses, StorageTestAnswerRegistersUpToTheThirdSeparator)
+TEST(SmsResponses, StorageTestAnswerRegistersTheMemoriesToReadFrom)
 {
     struct TCase {
         const char* answer;
@@ -151,12 +151,16 @@ TEST(SmsResponses, StorageTestAnswerRegistersUpToTheThirdSeparator)
     };
     const TCase cases[] = {
         {"(\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\")", {"SM", "ME"}},
-        {"(\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\")", {"SM", "ME", "MT"}},
-        {"\"SM\",\"BM\",\"ME\",\"SR\"", {"SM", "BM", "ME"}},
-        {"(\"SM\"),(\"ME\"),(\"MT\"),(\"XX\")", {"SM", "ME", "MT"}},
-        // A name without its closing quote ends the scan; quotes or
+        // MT holds SM and ME together: not listed beside them.
+        {"(\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\")", {"SM", "ME"}},
+        // Without parentheses: one list, or three as long each.
+        {"\"SM\",\"BM\",\"ME\",\"SR\"", {"SM", "BM", "ME", "SR"}},
+        {"\"ME\",\"SM\",\"ME\",\"SM\",\"ME\",\"SM\"", {"ME", "SM"}},
+        // The first group names the memories messages are read from.
+        {"(\"SM\"),(\"ME\"),(\"MT\"),(\"XX\")", {"SM"}},
+        // A lost closing quote or parenthesis loses no name; quotes or
         // control characters inside a name never become a storage.
-        {"(\"SM\",\"ME", {"SM"}},
+        {"(\"SM\",\"ME", {"SM", "ME"}},
         {"(\"S\x01M\",\"ME\")", {"ME"}},
         {"", {}},
     };

@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include "tests/modemsim/command_helpers.h"
+
 namespace ModemSim {
 
 namespace {
@@ -172,7 +174,7 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
         for (const TAtCommand& cmd : cmds) {
             const TCommandHandler* handler = registry_.Find(cmd.name);
             if (!handler) {
-                final.Error();
+                Unsupported(final, device_.Profile());
                 break;
             }
             TReply reply;

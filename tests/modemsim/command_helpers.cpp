@@ -2,14 +2,26 @@
 
 #include <algorithm>
 
+#include "tests/modemsim/device.h"
+
 namespace ModemSim {
 
 bool Absent(TCommandContext& ctx, const std::string& testAnswer)
 {
     if (testAnswer != "ERROR")
         return false;
-    ctx.reply.Error();
+    Unsupported(ctx.reply, ctx.device.Profile());
     return true;
+}
+
+void Unsupported(TReply& reply, const TProfile& profile)
+{
+    if (profile.unsupportedFinal.empty()) {
+        reply.Error();
+        return;
+    }
+    reply.final = TReply::TFinal::Text;
+    reply.finalText = profile.unsupportedFinal;
 }
 
 void AnswerTest(TCommandContext& ctx, const std::string& testAnswer)
@@ -82,6 +94,20 @@ bool Params(TCommandContext& ctx, std::vector<std::string>& items, std::vector<b
 std::string Quote(const std::string& s)
 {
     return "\"" + s + "\"";
+}
+
+std::vector<std::string> QuotedNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while ((pos = text.find('"', pos)) != std::string::npos) {
+        const size_t end = text.find('"', pos + 1);
+        if (end == std::string::npos)
+            break;
+        names.push_back(text.substr(pos + 1, end - pos - 1));
+        pos = end + 1;
+    }
+    return names;
 }
 
 }  // namespace ModemSim

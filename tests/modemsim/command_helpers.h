@@ -3,13 +3,18 @@
 #include <vector>
 
 #include "tests/modemsim/command_registry.h"
+#include "tests/modemsim/profile.h"
 
 // Small pieces the command families share.
 namespace ModemSim {
 
 // A profile test answer of "ERROR" marks a command the device lacks: every
-// form of it answers ERROR. Returns true (and sets the reply) then.
+// form of it answers ERROR (or the profile's own word for it). Returns
+// true (and sets the reply) then.
 bool Absent(TCommandContext& ctx, const std::string& testAnswer);
+// The final result of a command the device lacks: ERROR, or the profile's
+// unsupportedFinal.
+void Unsupported(TReply& reply, const TProfile& profile);
 // The test form: the profile's answer line, or a bare OK when it is empty.
 void AnswerTest(TCommandContext& ctx, const std::string& testAnswer);
 // The opening of a command with a profile test answer: ERROR for an absent
@@ -25,5 +30,8 @@ bool ListContains(const std::vector<int>& list, int value);
 // Set-command parameters; false (and ERROR set) when they do not parse.
 bool Params(TCommandContext& ctx, std::vector<std::string>& items, std::vector<bool>* quoted = nullptr);
 std::string Quote(const std::string& s);
+// The texts between pairs of double quotes ("(\"GSM\",\"UCS2\")" gives
+// GSM, UCS2).
+std::vector<std::string> QuotedNames(const std::string& text);
 
 }  // namespace ModemSim

@@ -15,20 +15,6 @@ void Identity(TCommandContext& ctx, const std::string& value)
         ctx.reply.Error();
 }
 
-std::vector<std::string> QuotedNames(const std::string& text)
-{
-    std::vector<std::string> names;
-    size_t pos = 0;
-    while ((pos = text.find('"', pos)) != std::string::npos) {
-        const size_t end = text.find('"', pos + 1);
-        if (end == std::string::npos)
-            break;
-        names.push_back(text.substr(pos + 1, end - pos - 1));
-        pos = end + 1;
-    }
-    return names;
-}
-
 }  // namespace
 
 void RegisterIdentityCommands(TCommandRegistry& r)

@@ -126,7 +126,7 @@ void EndEntry(TDevice& dev, const TSmsEntry& entry, TReply& reply)
     }
     TSmsMemory& memory = dev.sms.Mem(1);
     const int index = memory.FreeIndex();
-    if (index == 0) {
+    if (index < 0) {
         reply.Cms(Cms::MemoryFull);
         return;
     }
@@ -393,7 +393,7 @@ void Cmgd(TCommandContext& ctx)
     if (items.size() > 1 && !items[1].empty() && !SmsInt(ctx, items[1], 0, 4, flag))
         return;
     if (flag == 0) {
-        if (index < 1 || index > memory.total) {
+        if (!memory.Holds(index)) {
             ctx.reply.Cms(Cms::InvalidIndex);
             return;
         }

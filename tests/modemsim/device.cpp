@@ -68,7 +68,7 @@ void TDevice::ResetSettings()
     verbose = true;
     quiet = false;
     cmee = 0;
-    charset = "IRA";
+    charset = profile_.charset;
     for (int& r : sreg)
         r = 0;
     sreg[3] = 13;

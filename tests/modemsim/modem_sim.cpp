@@ -7,6 +7,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "tests/modemsim/replay_profiles.h"
+
 namespace ModemSim {
 
 // Wake-ups of the simulator's thread, and the program's RTS/DTR changes,
@@ -76,6 +78,7 @@ TModemSim::TModemSim(TSimOptions options)
     if (!options_.time)
         options_.time = std::make_shared<TSystemTime>();
     RegisterAllCommands(registry_);
+    RegisterRecordedAnswers(registry_, options_.profile);
     // Calls: events from a linked device wake this device's thread.
     callBox_ = std::make_shared<TCallPeerBox>();
     std::weak_ptr<TInbox> inbox = inbox_;

@@ -10,6 +10,7 @@
 
 #include "tests/modemsim/at_command.h"
 #include "tests/modemsim/faults.h"
+#include "tests/modemsim/replay_profiles.h"
 #include "tests/modemsim/sms_state.h"
 
 namespace ModemSim {
@@ -190,7 +191,10 @@ void CheckSmsMessages(const TProfile& p)
 
 std::vector<std::string> TProfile::BuiltinNames()
 {
-    return {"tc35", "m20", "mc35i", "gm22", "t10s", "wavecom"};
+    std::vector<std::string> names = {"tc35", "m20", "mc35i", "gm22", "t10s", "wavecom", "generic"};
+    for (const std::string& name : ReplayProfileNames())
+        names.push_back(name);
+    return names;
 }
 
 TProfile TProfile::Builtin(const std::string& rawName)
@@ -294,6 +298,24 @@ TProfile TProfile::Builtin(const std::string& rawName)
         p.clockZone = "+04";
         return p;
     }
+    if (name == "generic") {
+        // A plain device of TS 27.007: +CBC, no ^SMSO, ^SBC, alarm or
+        // Siemens start-up lines, +CFUN 4 for radio off.
+        p.manufacturer = "GENERIC";
+        p.model = "GSM MODEM";
+        p.revision = "1.0";
+        p.imei = "350000000000007";
+        p.cfunTest = "+CFUN: (0,1,4),(0,1)";
+        p.smsoTest = "ERROR";
+        p.sleepOnCfun0 = false;
+        p.calaTest = "ERROR";
+        p.cbcTest = "+CBC: (0-5),(0-100)";
+        p.sbcTest = "ERROR";
+        p.siemensUrcs = false;
+        return p;
+    }
+    if (IsReplayProfile(name))
+        return ReplayProfile(name);
     throw std::invalid_argument("unknown profile: " + rawName);
 }
 

@@ -88,6 +88,7 @@ struct TProfile {
     struct TSmsMemorySpec {
         std::string name;
         int total = 0;
+        int first = 1;  // the lowest place (some devices count from 0)
     };
     struct TSmsEntry {
         std::string memory;
@@ -115,6 +116,24 @@ struct TProfile {
     // without "AT", upper case, e.g. "+CPIN?" or "+CGMI" or "+COPS=?".
     std::map<std::string, int> delays;
 
+    // Replay profiles (replay_profiles.h): answers recorded from real
+    // devices, given byte for byte in place of the simulated ones, by the
+    // command's form ("+CPMS=?"); "{creg_n}" in a line stands for the
+    // +CREG setting. `unsupportedFinal` ends a command the device lacks
+    // ("" ERROR); `charset` is the +CSCS set at power-up; phonebook lines
+    // are given as recorded, by memory and the place asked; the SMS
+    // memories +CPMS selects at start (empty: the first).
+    struct TRecordedAnswer {
+        std::vector<std::string> lines;
+        std::string final = "OK";
+        bool noFinal = false;
+    };
+    std::map<std::string, TRecordedAnswer> recorded;
+    std::string unsupportedFinal;
+    std::string charset = "IRA";
+    std::map<std::string, std::map<int, std::string>> phonebookLines;
+    std::vector<std::string> smsSelected;
+
     // Lines of a fault script (see TScript), run from the simulator's start.
     std::vector<std::string> script;
     // Fault switches (faults.h), one a line of a [faults] section, and the
@@ -123,8 +142,9 @@ struct TProfile {
     uint32_t faultSeed = 1;
 
     // Built-in profiles: "tc35", "m20", "mc35i" (known maker, unknown model),
-    // "gm22", "t10s", "wavecom" (unknown maker). Throws std::invalid_argument
-    // for other names.
+    // "gm22", "t10s", "wavecom" (unknown maker), "generic" (a plain TS 27.007
+    // device), and the replay profiles of real devices (replay_profiles.h).
+    // Throws std::invalid_argument for other names.
     static TProfile Builtin(const std::string& name);
     static std::vector<std::string> BuiltinNames();
 

@@ -1,5 +1,7 @@
 #include "tests/modemsim/sms_state.h"
 
+#include <algorithm>
+
 #include "foundation/tixutils_quote.h"
 
 #include "tests/modemsim/at_core.h"
@@ -80,17 +82,17 @@ int SmsTpduLength(const std::string& pduHex)
 
 int TSmsMemory::FreeIndex() const
 {
-    for (int i = 1; i <= total; ++i)
+    for (int i = first; i < first + total; ++i)
         if (messages.find(i) == messages.end())
             return i;
-    return 0;
+    return -1;
 }
 
 void TSmsState::Load(const TProfile& profile)
 {
     memories.clear();
     for (const auto& spec : profile.smsMemories)
-        memories.push_back(TSmsMemory{spec.name, spec.total, {}});
+        memories.push_back(TSmsMemory{spec.name, spec.total, {}, spec.first});
     if (memories.empty())
         memories.push_back(TSmsMemory{"SM", 0, {}});
     for (const auto& entry : profile.smsMessages) {
@@ -102,6 +104,8 @@ void TSmsState::Load(const TProfile& profile)
     centre = plus ? profile.smsCentre.substr(1) : profile.smsCentre;
     centreType = plus ? 145 : 129;
     mem[0] = mem[1] = mem[2] = 0;
+    for (size_t k = 0; k < 3 && k < profile.smsSelected.size(); ++k)
+        mem[k] = std::max(0, MemoryIndex(profile.smsSelected[k]));
 }
 
 void TSmsState::ResetSettings()
@@ -165,7 +169,7 @@ void SmsDeliver(TDevice& device, TAtCore& core, const std::string& pdu, int64_t 
     }
     TSmsMemory& memory = sms.Mem(2);
     const int index = memory.FreeIndex();
-    if (index == 0) {
+    if (index < 0) {
         device.Host().Note("deliver: " + memory.name + " is full, message rejected");
         return;
     }

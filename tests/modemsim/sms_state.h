@@ -44,10 +44,12 @@ struct TSmsMessage {
 struct TSmsMemory {
     std::string name;
     int total = 0;
-    std::map<int, TSmsMessage> messages;  // by index, 1..total
+    std::map<int, TSmsMessage> messages;  // by index, first..first+total-1
+    int first = 1;                        // some devices count from 0
 
     int Used() const { return static_cast<int>(messages.size()); }
-    int FreeIndex() const;  // the lowest free index; 0 when full
+    int FreeIndex() const;  // the lowest free index; -1 when full
+    bool Holds(int index) const { return index >= first && index < first + total; }
 };
 
 // The PDU a +CMGS or +CMGW waits for, typed after the "> " prompt.

@@ -108,7 +108,7 @@ TEST(Profiles, BuiltinsCoverTheKnownAndTheUnknown)
     EXPECT_EQ(TProfile::Builtin("t10s").model, "1101001");
     EXPECT_EQ(TProfile::Builtin("mc35i").manufacturer, "SIEMENS");
     EXPECT_EQ(TProfile::Builtin("wavecom").manufacturer, "WAVECOM MODEM");
-    EXPECT_THROW(TProfile::Builtin("nokia"), std::invalid_argument);
+    EXPECT_THROW(TProfile::Builtin("no-such-device"), std::invalid_argument);
 }
 
 TEST(Profiles, TextOverridesTheBase)
@@ -145,7 +145,7 @@ TEST(Profiles, TextOverridesTheBase)
 TEST(Profiles, BadTextIsRejectedWithTheLine)
 {
     for (const char* bad : {"nonsense", "colour = red", "baud = fast", "sim = maybe", "gprs = perhaps",
-                            "operator = 1,\"x\"", "base = nokia", "lac = zz", "[delays]\n+CSQ = soon"}) {
+                            "operator = 1,\"x\"", "base = no-such-device", "lac = zz", "[delays]\n+CSQ = soon"}) {
         try {
             TProfile::Parse(bad);
             ADD_FAILURE() << "accepted: " << bad;

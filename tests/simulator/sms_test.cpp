@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/modemsim/replay_profiles.h"
 #include "tests/modemsim/script.h"
 #include "tests/modemsim/sms_state.h"
 #include "tests/simulator/sim_fixture.h"
@@ -546,6 +547,10 @@ TEST(SmsProfile, BuiltinsAndProfileLines)
     EXPECT_EQ(tc35.smsMessages[1].stat, 0);
     EXPECT_EQ(tc35.smsMessages[2].pdu, kAhoj);
     for (const std::string& name : TProfile::BuiltinNames()) {
+        // The replay profiles hold the memories of their real devices
+        // (replay_test.cpp).
+        if (ModemSim::IsReplayProfile(name))
+            continue;
         const TProfile p = TProfile::Builtin(name);
         ASSERT_EQ(p.smsMemories.size(), 1u) << name;
         EXPECT_EQ(p.smsMemories[0].name, "SM");

@@ -84,7 +84,7 @@ TEST(SmsListModel, RowsFollowTheRecords)
     EXPECT_EQ(model->rowOf(sm), 2);
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), "3: SM");
     EXPECT_EQ(model->data(model->index(1, 0)).toString(), "1: PC");
-    EXPECT_EQ(model->data(model->index(2, 0)).toString(), "SM: ?");
+    EXPECT_EQ(model->data(model->index(2, 0)).toString(), "0: SM") << "a device's place 0";
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), Q("Zjišťuji..."));
     EXPECT_EQ(model->data(model->index(0, 0), VTixSMSListModel::StateRole).toInt(), VTixSMS_state_Unknown);
     EXPECT_EQ(model->data(model->index(1, 0), VTixSMSListModel::RecordRole).value<quintptr>(), quintptr(pc));

@@ -264,3 +264,42 @@ TEST_F(SmsQueues, ChangeCountMovesWithEveryChange)
     list.messageDeleted(sms);
     EXPECT_TRUE(moved());
 }
+
+TEST_F(SmsQueues, ADevicesPlaceZeroIsReadByItselfAndAListingIsToldApart)
+{
+    list.storageDoesExist("SM")->SetFirstRead(true);
+    std::string storage = "SM";
+    int index = -9;
+    bool whole = true;
+    EXPECT_FALSE(list.getWantedReads(storage, index, true, whole));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(whole);
+    // One message at place 0: read by itself, not taken for a listing.
+    unknown("SM", 0);
+    EXPECT_TRUE(list.getWantedReads(storage, index, true, whole));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(whole);
+    // Two: the memory is listed.
+    unknown("SM", 4);
+    EXPECT_TRUE(list.getWantedReads(storage, index, true, whole));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(index, -1);
+    // The older form gives a listing as index 0.
+    int old = -9;
+    EXPECT_TRUE(list.getWantedReads(storage, old, true));
+    EXPECT_EQ(old, 0);
+    // A memory not yet listed is listed, a copy whose place is not known
+    // (negative) waits for that listing.
+    list.messageDeleted("SM", 0);
+    list.messageDeleted("SM", 4);
+    unknown("ME", -1);
+    storage = "ME";
+    EXPECT_TRUE(list.getWantedReads(storage, index, false, whole));
+    EXPECT_TRUE(whole);
+    list.getStorageByName("ME")->SetFirstRead(true);
+    EXPECT_FALSE(list.getWantedReads(storage, index, false, whole));
+    // Captions: a device's place 0, a place not known, a program message.
+    EXPECT_EQ(VTixSMSList::GetRowCaption(list.smsDoesExist("SM", 0)), "0: SM");
+    EXPECT_EQ(VTixSMSList::GetRowCaption(list.getSMSByIndex("ME", -1)), "ME: ?");
+    EXPECT_EQ(VTixSMSList::GetRowCaption(list.smsDoesExist("PC", 0)), "1: PC");
+}
