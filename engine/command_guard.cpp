@@ -123,8 +123,7 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         kind = lkIgnored;
     } else if (StartsIC(body, "AT")) {
         kind = lkEcho;
-    } else if (line == "OK\r\n" || line == "ERROR\r\n" || line.compare(0, 12, "+CME ERROR: ") == 0 ||
-               line.compare(0, 12, "+CMS ERROR: ") == 0) {
+    } else if (line == "OK\r\n" || HandlerText::IsErrorResult(line)) {
         // Exactly as the handlers take them: anything else that looks like
         // one (" OK") counts as the command's line, and the quiet after it
         // ends the command with the final result they know.

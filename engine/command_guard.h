@@ -9,7 +9,7 @@
 // before its broadcasts, so that the end of a command does not rest on
 // each handler:
 //  - a final result ends it ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
-//    and the call results for a dial or an answer);
+//    "COMMAND NOT SUPPORT", and the call results for a dial or an answer);
 //  - after an information line of its own, quiet ends it as if its final
 //    result had come, and the value of that line is taken: a final result
 //    lost on the line, or one a device never sends (some answer

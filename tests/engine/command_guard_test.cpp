@@ -26,6 +26,7 @@ const LineCase kLines[] = {
     {"AT+CPBR=1,250", "+CME ERROR: not found\r\n", G::lkFinal},
     {"AT+CMGR=3", "+CMS ERROR: 321\r\n", G::lkFinal},
     {"", "OK\r\n", G::lkFinal},
+    {"AT+CSCS?", "COMMAND NOT SUPPORT\r\n", G::lkFinal},
     // A final with a blank is the command's line: the quiet ends it.
     {"AT+CSQ", " OK\r\n", G::lkInfo},
     {"AT+CSQ", "OK \r\n", G::lkInfo},
