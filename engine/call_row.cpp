@@ -117,6 +117,9 @@ void VCall::moveFrom(VCall& other)
     number = other.number;
     numberType = other.numberType;
     hangupMark = other.hangupMark;
+    // The call keeps its direction where it goes (an active call's state
+    // does not tell it).
+    outgoing = other.outgoing;
     setType(other.type);
     setState(other.state);
     other.number.clear();

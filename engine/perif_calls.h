@@ -116,7 +116,9 @@ public:
     virtual void refreshCallButtons();
     virtual bool hasRingingOrCalling() const;
     // Readiness: settings known, nothing waiting.
-    virtual bool isSettled() const;
+        // Data calls connected so far: tells one call from the next.
+    int getConnects() const { return connects; }
+virtual bool isSettled() const;
     // The remote-party handler may dial now.
     virtual bool isReadyForCommand(uint32_t now) const;
 
@@ -205,6 +207,8 @@ private:
     TUnansweredLimit statusLimit;
     // When the last data call connected; the escape waits for it too.
     uint32_t connectTick = 0;
+    // Data calls connected since the start: each is a call of its own.
+    int connects = 0;
     bool connectRecent = false;
     // The data call: "+++" written without OK so far, the user (or the
     // silence) asked for the hang-up, "ATH" due once DTR is up again.

@@ -149,6 +149,7 @@ void VPerifCalls::onConnect(uint32_t now)
     // the dial written long before.
     connectTick = now;
     connectRecent = true;
+    ++connects;
 }
 
 void VPerifCalls::onOk(uint32_t now)

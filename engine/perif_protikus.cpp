@@ -43,7 +43,13 @@ void VPerifProtikus::reset(uint32_t)
 
 bool VPerifProtikus::isBusy() const
 {
-    return pending != 0;
+    // An exchange frame is answered in its data call or not at all.
+    return pending != 0 && owner->getMode() == 3;
+}
+
+bool VPerifProtikus::isCurrentOf(int row) const
+{
+    return row >= 0 && current == &modem().calls().row(row).remote;
 }
 
 bool VPerifProtikus::isSettled() const
@@ -249,6 +255,7 @@ void VPerifProtikus::dataTick(uint32_t now)
     // A call being hung up gets no more exchange frames.
     if (m.calls().isHangingUp())
         return;
+    followCall();
     if ((pending != 0 && !elapsed(AnswerWait, now)) || m.isDataCallBusyExcept(this))
         return;
     if (stations.empty()) {
@@ -295,8 +302,28 @@ void VPerifProtikus::onCommandSent(uint32_t now)
     setLastSendTime(now);
 }
 
+void VPerifProtikus::followCall()
+{
+    // A new call's exchange starts afresh: an answer awaited in an earlier
+    // call never comes, and taken for asked it would leave the other's
+    // capabilities unasked, the station served and the call empty. A
+    // party left from a row that moved to another place is not this
+    // call's either: the call's own takes its place.
+    VPerifCalls& calls = modem().calls();
+    const int row = calls.singleActiveDataCall();
+    if (exchangeCall == calls.getConnects() && (!current || isCurrentOf(row)))
+        return;
+    exchangeCall = calls.getConnects();
+    current = nullptr;
+    pending = 0;
+    // The called side takes its party at the other's first frame.
+    if (row >= 0 && calls.row(row).isOutgoing())
+        attach(true);
+}
+
 void VPerifProtikus::onFrame(uint32_t now)
 {
+    followCall();
     const TInputBuffer& rx = owner->getRxBuffer();
     if (rx.length() < 6)
         return;

@@ -59,6 +59,8 @@ public:
     // Takes over the remote party of the only active call when it is a
     // data call of that direction.
     virtual void attach(bool outgoing);
+    // The party held is the one of this call row.
+    bool isCurrentOf(int row) const;
     virtual void addStation(const std::string& number);
     // Removes the first entry equal to the number; its count of dials
     // starts afresh.
@@ -79,6 +81,11 @@ public:
     int getPending() const { return pending; }
 
 private:
+    // Holds the party and the exchange of the data call up now, not of an
+    // earlier one.
+    void followCall();
+    // The data call the exchange belongs to (VPerifCalls::getConnects).
+    int exchangeCall = -1;
     // A station dialled: how often since it was queued or served, and when
     // it may be dialled again.
     struct TDialRecord {

@@ -394,3 +394,44 @@ TEST(Protikus, RefusedDialsStopAtTheLimitWhileTheirRowStillCalls)
     EXPECT_TRUE(rig.protikus().getStations().empty());
     EXPECT_EQ(rig.engine.getSendList().getItem(0)->getState(), 4);
 }
+
+// The party served is always the one of the call's row: a row that moved
+// to another place, or a party left from an earlier call, is not taken for
+// it. Its exchange starts afresh, with no answer awaited from before, and
+// both blocks are asked again.
+TEST(Protikus, ThePartyServedIsTheOneOfTheCallsRow)
+{
+    TCallsRig rig(0x2000, 0x102);
+    rig.settle();
+    VPerifProtikus& protikus = rig.protikus();
+    VPerifCalls& calls = rig.calls();
+    TestSupport::TempDir dir("protikus-row");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "+420601000002");
+    rig.engine.walkSendList(true);
+    EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs + 200), "ATD+420601000002\r");
+    rig.line("ATD+420601000002\r\r\n");
+    rig.line("CONNECT 9600\r\n");
+    ASSERT_EQ(rig.engine.getMode(), 3);
+    EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), GM22Identity);
+    // Unanswered a while: the capabilities are asked as well.
+    EXPECT_EQ(TCallsRig::Hex(rig.runSent(VPerifProtikus::AnswerWait + 20)), FilesCapabilities);
+    EXPECT_EQ(protikus.getPending(), 3);
+
+    // The call's row moves to another place.
+    calls.row(1).moveFrom(calls.row(0));
+    ASSERT_EQ(calls.singleActiveDataCall(), 1);
+    EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), GM22Identity);
+    EXPECT_EQ(protikus.getCurrent(), &calls.row(1).remote);
+    EXPECT_EQ(protikus.getPending(), 1);
+    rig.line(Bytes(TC35IdentityAnswer));
+    EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), FilesCapabilities);
+    rig.line(Bytes(FilesCapabilitiesAnswer));
+    EXPECT_TRUE(protikus.isSettled());
+    EXPECT_TRUE(protikus.getCurrent()->acceptsFiles());
+    // Outside a data call nothing of an exchange is awaited.
+    rig.line(Bytes(TC35IdentityAnswer));
+    rig.engine.setMode(0);
+    EXPECT_FALSE(protikus.isBusy());
+}
