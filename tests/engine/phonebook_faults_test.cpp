@@ -205,43 +205,21 @@ TEST_F(PhonebookFaults, RefusedWriteLimitsAreAskedAgainAndThenTheMemoryIsWritten
     }
 }
 
-// A read whose result never comes (the link watcher gives up on it after
-// its silence): tried a bounded number of times, then that memory is given
-// up and the rest are read, the messages listed; over five minutes nothing
-// repeats.
-TEST_F(PhonebookFaults, AReadWhoseResultNeverComesKeepsItsEntriesAndTheOtherMemoriesAreRead)
-{
-    Platform::SetTickOffset(0);
-    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
-    profile.faults = {"+CPBR=1,25* nofinal"};
-    rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
-    rig->skipIdleTime = true;
-    std::string error;
-    ASSERT_TRUE(rig->Boot(&error)) << error;
-    ASSERT_TRUE(rig->RunForDeviceTime(300000));
-    const TTranscript& t = rig->Sim().Transcript();
-    const std::vector<std::string> commands = t.Commands();
-    auto count = [&](const char* command) { return int(std::count(commands.begin(), commands.end(), command)); };
-    // The listing came without its OK: the quiet after it ends the read
-    // and its entries are taken, once.
-    EXPECT_EQ(count("AT+CPBR=1,250"), 1) << t.ToText();
-    EXPECT_EQ(sm().getRecord(1)->deviceNumber(), "+420602123456");
-    EXPECT_EQ(sm().getRecord(250)->getDeviceText(), "Posledni");
-    EXPECT_EQ(count("AT+CPBR=1,100"), 1) << t.ToText();  // ME
-    EXPECT_EQ(count("AT+CPBR=1,10"), 1) << t.ToText();   // LD
-    EXPECT_EQ(count("AT+CMGL=4"), 1) << t.ToText();
-    const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
-    EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
-    EXPECT_TRUE(handler().isReady());
-    EXPECT_FALSE(handler().isBusy());
-}
+// A read of SM whose result never comes: with entries, the quiet after the
+// listing ends the read and its entries are taken, once; with none (nothing
+// comes back at all), it is tried a bounded number of times, then given up
+// in its turn, and once more when SM is selected again as the memory shown
+// (a select starts its count afresh). Either way the other memories are
+// read, the messages listed, and over five minutes nothing repeats.
+struct ReadWithoutResult : PhonebookFaults, ::testing::WithParamInterface<bool> {};
 
-TEST_F(PhonebookFaults, AnEmptyReadThatNeverGetsItsResultIsGivenUpAndTheOtherMemoriesAreRead)
+TEST_P(ReadWithoutResult, EndsAndTheOtherMemoriesAreRead)
 {
+    const bool empty = GetParam();
     Platform::SetTickOffset(0);
     ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
     for (auto& memory : profile.phonebooks.memories)
-        if (memory.code == "SM")
+        if (empty && memory.code == "SM")
             memory.entries.clear();
     profile.faults = {"+CPBR=1,25* nofinal"};
     rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
@@ -252,10 +230,11 @@ TEST_F(PhonebookFaults, AnEmptyReadThatNeverGetsItsResultIsGivenUpAndTheOtherMem
     const TTranscript& t = rig->Sim().Transcript();
     const std::vector<std::string> commands = t.Commands();
     auto count = [&](const char* command) { return int(std::count(commands.begin(), commands.end(), command)); };
-    // Nothing at all came back: given up in its turn, and once more when
-    // it is selected again as the memory shown (a select starts its count
-    // afresh).
-    EXPECT_EQ(count("AT+CPBR=1,250"), 2 * VPerifPhonebook::MaxUnanswered) << t.ToText();
+    EXPECT_EQ(count("AT+CPBR=1,250"), empty ? 2 * VPerifPhonebook::MaxUnanswered : 1) << t.ToText();
+    if (!empty) {
+        EXPECT_EQ(sm().getRecord(1)->deviceNumber(), "+420602123456");
+        EXPECT_EQ(sm().getRecord(250)->getDeviceText(), "Posledni");
+    }
     EXPECT_EQ(count("AT+CPBR=1,100"), 1) << t.ToText();  // ME
     EXPECT_EQ(count("AT+CPBR=1,10"), 1) << t.ToText();   // LD
     EXPECT_EQ(count("AT+CMGL=4"), 1) << t.ToText();
@@ -264,3 +243,6 @@ TEST_F(PhonebookFaults, AnEmptyReadThatNeverGetsItsResultIsGivenUpAndTheOtherMem
     EXPECT_TRUE(handler().isReady());
     EXPECT_FALSE(handler().isBusy());
 }
+
+INSTANTIATE_TEST_SUITE_P(SmWithAndWithoutEntries, ReadWithoutResult, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Empty" : "WithEntries"; });
