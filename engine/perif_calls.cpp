@@ -383,8 +383,14 @@ void VPerifCalls::tick(uint32_t now)
             athOwed = markedRow() >= 0;
         }
     }
-    if (!commandsAllowed())
+    if (!commandsAllowed()) {
+        // A dial or an answer that went out is hung up all the same: the
+        // device took it, so it takes the ATH that aborts it, and the
+        // line it holds is free again.
+        if (markedRow() >= 0 && m.active().isAnswering() && (pending == cmdDial || pending == cmdAnswer))
+            hangUp(now);
         return;
+    }
     if (athOwed) {
         if (lineFree() && owner->getMode() == 0) {
             athOwed = false;

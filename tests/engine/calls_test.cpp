@@ -3,6 +3,8 @@
 // a call as the other handlers are told of it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 
 #include "tests/engine/calls_rig.h"
@@ -324,9 +326,12 @@ TEST(Calls, HangUpMarksEveryCallButFreeAndBusyOnes)
 
 TEST(Calls, HangUpAbortsTheOwnDialAtOnce)
 {
-    for (const bool data : {true, false}) {
+    // Also while the device has lost its registration (a reset): the
+    // dial went out, so the hang-up that aborts it does too.
+    for (const auto [data, registered] : {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
         TCallsRig rig;
         rig.settle();
+        rig.status.regStat = registered ? 1 : 2;
         VPerifCalls& calls = rig.calls();
         ASSERT_TRUE(calls.dial(rig.now, !data, "604123456"));
         rig.line(data ? "ATD604123456\r\r\n" : "ATD604123456;\r\r\n");
