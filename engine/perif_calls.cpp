@@ -505,8 +505,23 @@ void VPerifCalls::dataTick(uint32_t now)
     // data handlers have nothing more to do (a transfer that repeats its
     // frames at a second's pause leaves the line quiet that long too); one
     // the user hangs up goes at once.
-    if (!hangupAsked && modem().isDataCallBusyExcept(this))
-        return;
+    if (!hangupAsked) {
+        if (modem().isDataCallBusyExcept(this)) {
+            dataIdleSeen = false;
+            return;
+        }
+        // Seen idle on two turns in a row with nothing sent or received
+        // between: the data handlers, whose turn comes after this one, have
+        // had one with nothing to do. After the clock moved on by seconds
+        // at once (the window held up), the call would otherwise end before
+        // they could ask or send anything.
+        const std::pair<uint32_t, uint32_t> activity{owner->getLastSendTick(), owner->getLastFrameTick()};
+        if (!dataIdleSeen || activity != idleActivity) {
+            dataIdleSeen = true;
+            idleActivity = activity;
+            return;
+        }
+    }
     for (int i = RowCount - 1; i >= 0; --i) {
         const VCall& r = rows[size_t(i)];
         if (r.state == 3 && r.hangupMark) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "engine/call_row.h"
@@ -209,6 +210,10 @@ private:
     uint32_t connectTick = 0;
     // Data calls connected since the start: each is a call of its own.
     int connects = 0;
+    // In a data call: the data handlers were found with nothing to do on
+    // the last turn too, and the last frame written and received then.
+    bool dataIdleSeen = false;
+    std::pair<uint32_t, uint32_t> idleActivity;
     bool connectRecent = false;
     // The data call: "+++" written without OK so far, the user (or the
     // silence) asked for the hang-up, "ATH" due once DTR is up again.

@@ -150,6 +150,7 @@ void VPerifCalls::onConnect(uint32_t now)
     connectTick = now;
     connectRecent = true;
     ++connects;
+    dataIdleSeen = false;
 }
 
 void VPerifCalls::onOk(uint32_t now)

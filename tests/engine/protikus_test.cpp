@@ -435,3 +435,29 @@ TEST(Protikus, ThePartyServedIsTheOneOfTheCallsRow)
     rig.engine.setMode(0);
     EXPECT_FALSE(protikus.isBusy());
 }
+
+// The window held up for seconds between two ticks (the clock moves on at
+// once): the exchange goes on, and the call is not ended as idle before
+// the data handlers had their turn.
+TEST(Protikus, AClockThatMovesOnBySecondsAtOnceDoesNotEndTheCallEmpty)
+{
+    TCallsRig rig(0x2000, 0x102);
+    rig.settle();
+    TestSupport::TempDir dir("protikus-jump");
+    const std::string file = dir.File("a.bin");
+    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
+    rig.engine.addSendFile(file, "+420601000002");
+    rig.engine.walkSendList(true);
+    EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs + 200), "ATD+420601000002\r");
+    rig.line("ATD+420601000002\r\r\nCONNECT 9600\r\n");
+    ASSERT_EQ(rig.engine.getMode(), 3);
+    EXPECT_EQ(TCallsRig::Hex(rig.runSent(10)), GM22Identity);
+    rig.line(Bytes(TC35IdentityAnswer));
+    rig.advance(5000);
+    rig.engine.tick(rig.now);
+    EXPECT_EQ(TCallsRig::Hex(rig.sent()), FilesCapabilities);
+    rig.line(Bytes(FilesCapabilitiesAnswer));
+    // The file's offer follows.
+    const std::string offer = TCallsRig::Hex(rig.runSent(20));
+    EXPECT_EQ(offer.substr(0, 14), "80 03 B0 A0 40") << offer;
+}
