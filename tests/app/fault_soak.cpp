@@ -120,6 +120,7 @@ ModemSim::TProfile FaultyDevice(uint32_t seed)
 struct TReadiness {
     const char* name;
     bool (*ready)(VPerifModem&);
+    bool ofDataCall = false;  // works in a data call
 };
 
 const TReadiness kReadiness[] = {
@@ -134,11 +135,11 @@ const TReadiness kReadiness[] = {
     {"signal", [](VPerifModem& m) { return m.csq().isKnown(); }},
     {"clock", [](VPerifModem& m) { return m.cclk().isResolved(); }},
     {"alarm", [](VPerifModem& m) { return m.cala().isResolved(); }},
-    {"calls", [](VPerifModem& m) { return m.calls().isSettled(); }},
+    {"calls", [](VPerifModem& m) { return m.calls().isSettled(); }, true},
     {"SMS", [](VPerifModem& m) { return m.smss().isInitialised(); }},
-    {"remote station", [](VPerifModem& m) { return m.protikus().isSettled(); }},
-    {"file sender", [](VPerifModem& m) { return m.sendingFile().isSettled(); }},
-    {"file receiver", [](VPerifModem& m) { return m.receivingFile().isIdle(); }},
+    {"remote station", [](VPerifModem& m) { return m.protikus().isSettled(); }, true},
+    {"file sender", [](VPerifModem& m) { return m.sendingFile().isSettled(); }, true},
+    {"file receiver", [](VPerifModem& m) { return m.receivingFile().isIdle(); }, true},
     {"phonebook", [](VPerifModem& m) { return m.phonebook().isReady(); }},
 };
 
@@ -231,6 +232,7 @@ private:
     // Whether a stretch from `fromMs` to now touches a lasting fault.
     bool InLasting(int64_t fromMs) const;
     int minute_ = -1;
+    int64_t lastSampleMs_ = 0;
     int step_ = 0;
     int64_t nextCmtiMs_ = 0, ringAtMs_ = 0;
     int ringsLeft_ = 3;
@@ -412,6 +414,12 @@ void TSoak::Sample()
     // anew until all is ready again.
     for (const int64_t at : commands_.TakeNeverAnswered())
         windows_.push_back({at, at, -1, false});
+    // While a data call holds the line no command goes: that time is the
+    // call's (a backlog of files takes a minute), not a handler's out of
+    // ready, and the stretches of the others wait it out.
+    const bool dataCall = window_->uniset->getMode() == 3;
+    const int64_t step = lastSampleMs_ > 0 ? now - lastSampleMs_ : 0;
+    lastSampleMs_ = now;
     bool allReady = true;
     for (size_t i = 0; i < ready_.size(); ++i) {
         TReadyWatch& w = ready_[i];
@@ -423,6 +431,8 @@ void TSoak::Sample()
             allReady = false;
             if (w.outSince < 0)
                 w.outSince = now;
+            else if (dataCall && !kReadiness[i].ofDataCall)
+                w.outSince = std::min(now, w.outSince + step);
             if (InLasting(w.outSince)) {
                 w.stat.longestInLastingMs = std::max(w.stat.longestInLastingMs, now - w.outSince);
             } else if (now - w.outSince > w.stat.longestMs) {

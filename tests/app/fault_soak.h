@@ -41,6 +41,9 @@ struct TSoakOptions {
     std::function<void(const std::string&)> progress;
 };
 
+// How long each handler was out of ready. While a data call holds the
+// line no command can go: that time counts only for the handlers of the
+// call (calls, remote station, file sender and receiver).
 struct THandlerStat {
     std::string name;
     int outOfReady = 0;       // stretches out of ready longer than kNotableMs

@@ -36,7 +36,8 @@ std::string TSoakReport::ToText() const
     out << "  data calls: " << dataCalls << ", of them without a file: " << emptyDataCalls
         << " (cut short by a lost carrier before a file: " << cutShortDataCalls << ")\n";
     out << "  handlers (falls out of ready longer than " << kNotableMs / 1000
-        << " s, longest time out, longest through a lasting fault until all were ready again):\n";
+        << " s, longest time out, longest through a lasting fault until all were ready again; the time a data "
+           "call held the line apart but for the handlers of the call):\n";
     for (const auto& h : handlers)
         out << "    " << h.name << ": " << h.outOfReady << ", " << h.longestMs / 1000.0 << " s (from "
             << h.longestAtMs / 1000 << " s), "
