@@ -137,6 +137,13 @@ struct TSweep : SmssDevice::TSmsOnDevice {
         return n;
     }
     bool messageRead(const std::string& text) { return messages(text) > 0; }
+    bool inState(const std::string& text, int state)
+    {
+        for (int i = 0; i < list().getSMSCount(); ++i)
+            if (list().getSMS(i)->GetText() == text && list().getSMS(i)->GetState() == state)
+                return true;
+        return false;
+    }
     void deliver(const char* pdu) { rig->Sim().RunScriptLine("at 0 deliver " + std::string(pdu)); }
 
     void dailyPass()
@@ -149,9 +156,9 @@ struct TSweep : SmssDevice::TSmsOnDevice {
         deliver(SmssDevice::kCau);
         step("read", [&] { return messageRead("Cau"); });
         // A message stored, one sent.
-        VTixSMSRecord* stored = draft("Ulozit");
-        sms().wantWrite(stored);
-        step("store", [&] { return !sms().isBusy() && stored->GetState() != VTixSMS_stateBeingStored; });
+        // (The draft's record may give way to the stored copy: it is looked up by its text.)
+        sms().wantWrite(draft("Ulozit"));
+        step("store", [&] { return !sms().isBusy() && !inState("Ulozit", VTixSMS_stateBeingStored); });
         VTixSMSRecord* sent = draft("Ahoj");
         sms().wantSendWrite(sent, true);
         step("send", [&] { return !sms().getSendInProgress() && !sms().getMySMS() && !sms().isBusy(); });
@@ -163,7 +170,7 @@ struct TSweep : SmssDevice::TSmsOnDevice {
                 return gone != nullptr;
             }()) {
             list().wantDelete(gone);
-            step("delete", [&] { return !messageRead("Cau") || gone->GetState() != VTixSMS_state_Deleting; });
+            step("delete", [&] { return !inState("Cau", VTixSMS_state_Deleting); });
         }
         // A phonebook entry written.
         if (VTixPhoneBookStorage* s = sm()) {
@@ -261,6 +268,12 @@ struct TCase {
     const TCommand* command;
     bool lasting;
 };
+
+// The command in the test's listing, not the bytes of the pointer (they change from run to run).
+void PrintTo(const TCase& c, std::ostream* os)
+{
+    *os << c.command->form << (c.lasting ? " always" : " once");
+}
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info)
 {
