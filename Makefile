@@ -3,6 +3,9 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
+# Most tests wait on a device's timings, not on the processor: three per core
+# keep the cores busy and the run short.
+TEST_JOBS  ?= $(shell echo $$(( $$(nproc) * 3 )))
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test test-asan run screenshots clean
@@ -21,7 +24,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 $(BUILD_ASAN)/build.ninja:
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVITOR_SANITIZE=ON \
@@ -29,7 +32,7 @@ $(BUILD_ASAN)/build.ninja:
 
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 # make run              the simulated modem on a pseudo-terminal, Zelvitor on it
 # make run PORT=/dev/ttyUSB0   Zelvitor on a real modem
