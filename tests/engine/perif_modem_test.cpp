@@ -59,6 +59,18 @@ struct Fixture : ::testing::Test {
     TRecordingWindow window;
     VUniSET engine{nullptr, &window};
     VPerifModem& modem = engine.getHandlers();
+
+    // Every handler settled but a battery handler that answers nothing.
+    SilentCBC* settledWithSilentBattery()
+    {
+        auto cbc = std::make_unique<SilentCBC>(&engine);
+        SilentCBC* battery = cbc.get();
+        modem.replaceHandler(VPerifModem::hCBC, std::move(cbc));
+        InstallSettledStartup(engine);
+        InstallSettledStatus(engine);
+        InstallSettledCalls(engine);
+        return battery;
+    }
 };
 
 }  // namespace
@@ -214,12 +226,7 @@ TEST_F(Fixture, AllInitialisedNamesTheFirstMissingStage)
 
 TEST_F(Fixture, BatteryIsNotAskedForReadiness)
 {
-    auto cbc = std::make_unique<SilentCBC>(&engine);
-    SilentCBC* battery = cbc.get();
-    modem.replaceHandler(VPerifModem::hCBC, std::move(cbc));
-    InstallSettledStartup(engine);
-    InstallSettledStatus(engine);
-    InstallSettledCalls(engine);
+    SilentCBC* battery = settledWithSilentBattery();
     battery->waiting = true;
     EXPECT_TRUE(modem.allInitialised());
     EXPECT_TRUE(modem.isBusy());
@@ -230,12 +237,7 @@ TEST_F(Fixture, BatteryIsNotAskedForReadiness)
 // handler free again counts as it says.
 TEST_F(Fixture, AHandlerBusyWithNoCommandOnTheLineStopsHoldingTheOthersBack)
 {
-    auto cbc = std::make_unique<SilentCBC>(&engine);
-    SilentCBC* battery = cbc.get();
-    modem.replaceHandler(VPerifModem::hCBC, std::move(cbc));
-    InstallSettledStartup(engine);
-    InstallSettledStatus(engine);
-    InstallSettledCalls(engine);
+    SilentCBC* battery = settledWithSilentBattery();
     const uint32_t t0 = 0xFFFFF000u;  // across the wrap of the tick
     modem.reset(t0);
     battery->waiting = true;
