@@ -106,6 +106,8 @@ private:
     // The selector shows the memory if it shows none; the memory is then
     // the wanted one, as a click on the item would make it.
     void selectItemIfNone(const std::string& name);
+    // The memory the device says is selected.
+    void takeSelected(const std::string& name);
     void takeStorageList(std::string rest);
     void takeIndexRange(std::string rest);
     void takeEntry(std::string rest);

@@ -34,6 +34,18 @@ bool TakeRange(std::string token, int& first, int& last)
 
 }  // namespace
 
+// The memory the device says is selected; a switch that went unconfirmed
+// to another one failed.
+void VPerifPhonebook::takeSelected(const std::string& name)
+{
+    selectItemIfNone(name);
+    phonebook->setDeviceStorage(name);
+    if (!unconfirmedSelect.empty() && !Platform::SameTextIC(name, unconfirmedSelect))
+        for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
+            phonebook->storageFailed(unconfirmedSelect);
+    unconfirmedSelect.clear();
+}
+
 void VPerifPhonebook::onResponse(uint32_t now)
 {
     const std::string_view line = owner->getRxBuffer().view();
@@ -47,8 +59,19 @@ void VPerifPhonebook::onResponse(uint32_t now)
             classifyCommand(now, echo);
         return;
     }
-    if (step == stepNone)
+    if (step == stepNone) {
+        // The selected memory, asked when a switch went unconfirmed, may
+        // come after its ask was given up: while the program does not know
+        // which memory the device is in, it tells, and spares asking again
+        // a device that answers late. (Nothing is switched before it is
+        // known, so no later switch can have changed it.)
+        if (phonebook->isStoragesKnown() && currentStorageName().empty()) {
+            std::string rest = Tixutils::ExtractString(line, "+CPBS: ", "\r\n", failed);
+            if (!failed && !rest.starts_with('('))
+                takeSelected(Tixutils::CutString(rest));
+        }
         return;
+    }
     bool handled = false;
     if (step == stepCharset) {
         // The device's character set: the container keeps what it says.
@@ -64,13 +87,7 @@ void VPerifPhonebook::onResponse(uint32_t now)
             if (step == stepStorages || rest.starts_with('('))
                 takeStorageList(std::move(rest));
             else {
-                const std::string name = Tixutils::CutString(rest);
-                selectItemIfNone(name);
-                phonebook->setDeviceStorage(name);
-                if (!unconfirmedSelect.empty() && !Platform::SameTextIC(name, unconfirmedSelect))
-                    for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
-                        phonebook->storageFailed(unconfirmedSelect);
-                unconfirmedSelect.clear();
+                takeSelected(Tixutils::CutString(rest));
             }
         }
     } else if (step == stepRange || step == stepRead) {

@@ -401,3 +401,24 @@ TEST_F(PhonebookRig, AWrittenEntryIsReadBackOnceWhateverTheReadBrings)
         EXPECT_TRUE(pb.isReady());
     }
 }
+
+// A switch whose answers come late: the select goes unconfirmed, the
+// selected memory is asked, and its answer comes only after that ask was
+// given up. It tells the memory all the same: the device is not asked
+// again, and the memory it names is read.
+TEST_F(PhonebookRig, TheSelectedMemoryAnsweredLateIsTakenAndNotAskedAgain)
+{
+    smRead({"+CPBR: 1,\"603555111\",129,\"Petr\""});
+    std::vector<std::string> sends;
+    for (int i = 0; i < 40 && sends.size() < size_t(2 * VPerifPhonebook::MaxUnanswered); ++i)
+        if (const std::string s = next(VPerifPhonebook::AnswerMs + 10); !s.empty())
+            sends.push_back(s);
+    const std::string select = "AT+CPBS=\"ME\"";
+    EXPECT_EQ(sends, (std::vector<std::string>{select, select, select, "AT+CPBS?", "AT+CPBS?", "AT+CPBS?"}));
+    EXPECT_EQ(next(VPerifPhonebook::AnswerMs + 10), "") << "given up for a while";
+    rig.line(t, "\r\n+CPBS: \"ME\",1,100\r\n\r\nOK\r\n");
+    std::string after;
+    for (int i = 0; i < 200 && after.empty(); ++i)
+        after = next(1000);
+    EXPECT_EQ(after, "AT+CPBR=?") << "ME is read";
+}
