@@ -9,11 +9,6 @@ using HandlerText::StartsIC;
 
 namespace {
 
-char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-}
-
 bool IsNameStart(char c)
 {
     return c == '+' || c == '*' || c == '^' || c == '$' || c == '%' || c == '#';
@@ -28,10 +23,10 @@ bool IsNameChar(char c)
 // and digits after it), upper case.
 std::string NameAt(std::string_view text, size_t p)
 {
-    std::string name(1, text[p]);
-    for (++p; p < text.size() && IsNameChar(text[p]); ++p)
-        name += Upper(text[p]);
-    return name;
+    size_t end = p + 1;
+    while (end < text.size() && IsNameChar(text[end]))
+        ++end;
+    return HandlerText::UpperAscii(text.substr(p, end - p));
 }
 
 std::string_view WithoutLineEnd(std::string_view line)
@@ -104,9 +99,7 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
     const std::string_view text = WithoutLineEnd(line);
     if (!StartsIC(text, "AT"))
         return;
-    cmd.assign(text);
-    for (char& c : cmd)
-        c = Upper(c);
+    cmd = HandlerText::UpperAscii(text);
     names = NamesOf(cmd);
     waiting = true;
     infoLines = 0;

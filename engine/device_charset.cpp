@@ -9,15 +9,6 @@
 
 namespace {
 
-std::string UpperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
-
 // The names between the double quotes of a "+CSCS: " value, upper case.
 std::vector<std::string> QuotedNames(std::string_view value)
 {
@@ -27,7 +18,7 @@ std::vector<std::string> QuotedNames(std::string_view value)
         const size_t close = value.find('"', p + 1);
         if (close == std::string_view::npos)
             break;
-        names.push_back(UpperAscii(value.substr(p + 1, close - p - 1)));
+        names.push_back(HandlerText::UpperAscii(value.substr(p + 1, close - p - 1)));
         p = close + 1;
     }
     return names;
@@ -111,7 +102,7 @@ void VDeviceCharset::onResponse(std::string_view line)
 
 bool VDeviceCharset::offers(const std::string& name) const
 {
-    return std::find(offered_.begin(), offered_.end(), UpperAscii(name)) != offered_.end();
+    return std::find(offered_.begin(), offered_.end(), HandlerText::UpperAscii(name)) != offered_.end();
 }
 
 bool VDeviceCharset::LooksLikeUcs2(std::string_view raw)

@@ -56,6 +56,15 @@ bool StartsIC(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && Platform::SameAsciiIC(text.data(), prefix.data(), prefix.size());
 }
 
+std::string UpperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
 bool EndsWithOk(std::string_view line)
 {
     return line.ends_with("OK\r\n");

@@ -21,6 +21,9 @@ std::string QuotableText(std::string_view text);
 
 // The text begins with the prefix, ASCII letters of either case alike.
 bool StartsIC(std::string_view text, std::string_view prefix);
+// The text with its ASCII letters in upper case (commands and the names in
+// answers are ASCII; other bytes stay as they are).
+std::string UpperAscii(std::string_view text);
 
 // The line ends with "OK\r\n".
 bool EndsWithOk(std::string_view line);

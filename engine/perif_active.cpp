@@ -292,10 +292,7 @@ void VPerifActive::countResetSign(uint32_t now, std::string_view line)
 
 void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_view sent)
 {
-    std::string command(sent.substr(0, sent.find('\r')));
-    for (char& c : command)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
+    std::string command = HandlerText::UpperAscii(sent.substr(0, sent.find('\r')));
     const bool known = std::find(succeeded.begin(), succeeded.end(), command) != succeeded.end();
     if (line == "OK\r\n") {
         if (!known && !command.empty() && succeeded.size() < MaxSucceeded)

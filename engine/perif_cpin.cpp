@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-    return text;
-}
-
 std::string TrimBlanks(const std::string& text)
 {
     size_t b = 0, e = text.size();
@@ -304,7 +296,7 @@ namespace {
 // ("SIM PIN") do not belong to it.
 std::string StateName(const std::string& rawValue)
 {
-    std::string value = Upper(TrimBlanks(rawValue));
+    std::string value = HandlerText::UpperAscii(TrimBlanks(rawValue));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = TrimBlanks(value.substr(1, value.size() - 2));
     return value;
@@ -400,7 +392,7 @@ void VPerifCPIN::onResponse(uint32_t now)
     }
 
     if (HandlerText::IsErrorResult(line)) {
-        const std::string upper = Upper(std::string(line));
+        const std::string upper = HandlerText::UpperAscii(line);
         // Passing troubles of the card: the same command once nobody waits
         // (the link watcher holds everybody back for a while after "SIM BUSY").
         if (upper.find("TEMPORARY") != std::string::npos ||
