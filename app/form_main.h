@@ -626,6 +626,8 @@ private:
     void applySMSColumns();
     // The number and the validity side by side, or one below the other.
     void arrangeSMSFields(class QGridLayout* fields, bool oneRow);
+    // The number and the validity with their labels, in that order.
+    std::array<QWidget*, 4> smsFieldWidgets() const;
     int smsCellWidth(const QString& text, bool picture) const;
     bool smsColumnsPending = true;
     // Rows of ListSMSs being removed: the current row leaving them stores

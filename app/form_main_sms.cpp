@@ -233,8 +233,7 @@ void TFormMain::buildSMSPage()
     // validity goes below the number.
     new TEventHook(ScrollSMS->viewport(), QEvent::Resize, [this, page, fields] {
         int beside = page->contentsMargins().left() + page->contentsMargins().right() + 3 * fields->horizontalSpacing();
-        for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
-                           static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+        for (QWidget* w : smsFieldWidgets())
             beside += std::max(w->minimumSize().width(), w->minimumSizeHint().width());
         arrangeSMSFields(fields, ScrollSMS->viewport()->width() >= beside);
     });
@@ -267,13 +266,17 @@ void TFormMain::buildSMSPage()
     };
 }
 
+std::array<QWidget*, 4> TFormMain::smsFieldWidgets() const
+{
+    return {LabelSMSnumber, EditSMStel, LabelSMSValid, EditSMSValidity};
+}
+
 void TFormMain::arrangeSMSFields(QGridLayout* fields, bool oneRow)
 {
     // The second row holds something only when the fields stand in two.
     if (fields->count() > 0 && (fields->itemAtPosition(1, 0) == nullptr) == oneRow)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(LabelSMSnumber), static_cast<QWidget*>(EditSMStel),
-                       static_cast<QWidget*>(LabelSMSValid), static_cast<QWidget*>(EditSMSValidity)})
+    for (QWidget* w : smsFieldWidgets())
         fields->removeWidget(w);
     fields->addWidget(LabelSMSnumber, 0, 0);
     if (oneRow) {

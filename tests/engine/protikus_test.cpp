@@ -3,6 +3,7 @@
 // waiting stations.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,19 @@ const std::string NoFilesCapabilitiesAnswer = "80 06 B0 A0 00 11 00 00 00 00 60 
 const std::string TC35IdentityAnswer = "80 09 B0 A0 00 12 01 01 50 00 01 FF 01 13 52";
 
 std::string Bytes(const std::string& hex) { return TCallsRig::Bytes(hex); }
+
+// A file of three bytes in `dir`, queued for each of the stations, and the
+// send list walked; its path, or empty when it could not be written.
+std::string QueueFile(TCallsRig& rig, const TestSupport::TempDir& dir, std::initializer_list<const char*> stations)
+{
+    const std::string file = dir.File("a.bin");
+    if (!TestSupport::WriteFile(file, "abc"))
+        return {};
+    for (const char* station : stations)
+        rig.engine.addSendFile(file, station);
+    rig.engine.walkSendList(true);
+    return file;
+}
 
 // An SMS handler that waits for an answer.
 class BusySMSs : public VPerifSMSs {
@@ -123,10 +137,7 @@ TEST(Protikus, CallerDialsTheStationExchangesAndEndsTheCall)
     VPerifCalls& calls = rig.calls();
     // A file waits for the station (which will turn out to take none).
     TestSupport::TempDir dir("protikus-caller");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "+420601000002");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"+420601000002"}).empty());
     ASSERT_EQ(protikus.getStations(), std::vector<std::string>{"+420601000002"});
     EXPECT_FALSE(protikus.isSettled());
     // Not while the call handler waits, nor before the line was quiet a
@@ -254,11 +265,8 @@ TEST(Protikus, StationsAreDialledOnlyWhenTheDeviceIsFreeForIt)
 
     // Files wait for a number that cannot be dialled and for 555.
     TestSupport::TempDir dir("protikus-free");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "12;+CMGD=1");
-    rig.engine.addSendFile(file, "555");
-    rig.engine.walkSendList(true);
+    const std::string file = QueueFile(rig, dir, {"12;+CMGD=1", "555"});
+    ASSERT_FALSE(file.empty());
     ASSERT_EQ(protikus.getStations(), (std::vector<std::string>{"12;+CMGD=1", "555"}));
 
     // Not with another handler waiting, not in an SMS exchange.
@@ -315,11 +323,7 @@ TEST(Protikus, TwoStationsAreServedOneCallAfterTheOther)
     // Files wait for both; the stations take none, so each call only
     // exchanges.
     TestSupport::TempDir dir("protikus-two");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "111");
-    rig.engine.addSendFile(file, "222");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"111", "222"}).empty());
     rig.advance(VPerifProtikus::DialQuietMs + 1);
     EXPECT_EQ(rig.runSent(10), "ATD111\r");
     rig.line("ATD111\r\r\nCONNECT 9600\r\n");
@@ -352,10 +356,7 @@ TEST(Protikus, AVoiceCallOfTheUserToTheStationIsNoOwnDial)
     ASSERT_EQ(calls.row(0).state, 1);
     ASSERT_EQ(calls.row(0).type, 1);
     TestSupport::TempDir dir("protikus-voice");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "555");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"555"}).empty());
     ASSERT_EQ(rig.protikus().getStations(), std::vector<std::string>{"555"});
     std::string sent;
     for (int i = 0; i < 300; ++i) {
@@ -376,10 +377,7 @@ TEST(Protikus, RefusedDialsStopAtTheLimitWhileTheirRowStillCalls)
     rig.settle();
     rig.advance(1000);
     TestSupport::TempDir dir("protikus-limit");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "555");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"555"}).empty());
     ASSERT_EQ(rig.protikus().getStations(), std::vector<std::string>{"555"});
     int dials = 0;
     for (int i = 0; i < 60; ++i) {
@@ -406,10 +404,7 @@ TEST(Protikus, ThePartyServedIsTheOneOfTheCallsRow)
     VPerifProtikus& protikus = rig.protikus();
     VPerifCalls& calls = rig.calls();
     TestSupport::TempDir dir("protikus-row");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "+420601000002");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"+420601000002"}).empty());
     EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs + 200), "ATD+420601000002\r");
     rig.line("ATD+420601000002\r\r\n");
     rig.line("CONNECT 9600\r\n");
@@ -444,10 +439,7 @@ TEST(Protikus, AClockThatMovesOnBySecondsAtOnceDoesNotEndTheCallEmpty)
     TCallsRig rig(0x2000, 0x102);
     rig.settle();
     TestSupport::TempDir dir("protikus-jump");
-    const std::string file = dir.File("a.bin");
-    ASSERT_TRUE(TestSupport::WriteFile(file, "abc"));
-    rig.engine.addSendFile(file, "+420601000002");
-    rig.engine.walkSendList(true);
+    ASSERT_FALSE(QueueFile(rig, dir, {"+420601000002"}).empty());
     EXPECT_EQ(rig.runSent(VPerifProtikus::DialQuietMs + 200), "ATD+420601000002\r");
     rig.line("ATD+420601000002\r\r\nCONNECT 9600\r\n");
     ASSERT_EQ(rig.engine.getMode(), 3);
