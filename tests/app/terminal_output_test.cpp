@@ -455,6 +455,7 @@ TEST_F(TerminalOutput, UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAga
     EXPECT_FALSE(field->isVisible());
 
     int n = 0;
+    auto newest = [&] { return QString::fromStdString(n % 2 ? " - AT+CSQ " : "+ +CSQ: ") + QString::number(n - 1); };
     auto log = [&](int count) {
         for (int i = 0; i < count; ++i, ++n) {
             t.addLine(n % 2 ? "+CSQ: " + std::to_string(n) : "AT+CSQ " + std::to_string(n),
@@ -462,9 +463,13 @@ TEST_F(TerminalOutput, UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAga
             if (n % 4 == 0)
                 TestSupport::ProcessFor(1);
         }
-        TestSupport::ProcessFor(60);  // the last batch goes in
+        // The last batch goes in (on a loaded machine a little later).
+        TestSupport::ProcessUntil([&] {
+            const QTextBlock last = edit->document()->lastBlock();
+            return last.text() == newest() || last.previous().text() == newest();
+        }, 5000);
+        TestSupport::ProcessFor(20);
     };
-    auto newest = [&] { return QString::fromStdString(n % 2 ? " - AT+CSQ " : "+ +CSQ: ") + QString::number(n - 1); };
     for (int round = 0; round < 14; ++round) {
         log(100);
         ASSERT_TRUE(Shows(edit, newest())) << n << " lines, first shown " << FirstShown(edit).toStdString();
