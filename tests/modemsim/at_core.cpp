@@ -209,8 +209,19 @@ void TAtCore::ExecuteLine(const std::string& line, int64_t now)
             if (it != delays.end())
                 delay += it->second;
             t = std::max(t + std::max(0, delay), answerFloor_);
-            for (size_t i = 0; i < reply.lines.size(); ++i)
-                Queue(t, FrameInfo(reply.lines[i], i == 0));
+            // A slow card: each line when its slot is reached, the rest of
+            // the answer after the last slot.
+            const int slotMs = fault ? fault->slotMs : 0;
+            int64_t lineAt = t;
+            for (size_t i = 0; i < reply.lines.size(); ++i) {
+                if (slotMs > 0 && i < reply.lineSlots.size() && reply.lineSlots[i] >= reply.firstSlot)
+                    lineAt = t + int64_t(reply.lineSlots[i] - reply.firstSlot + 1) * slotMs;
+                Queue(lineAt, FrameInfo(reply.lines[i], i == 0));
+            }
+            if (slotMs > 0 && reply.lastSlot >= reply.firstSlot)
+                t += int64_t(reply.lastSlot - reply.firstSlot + 1) * slotMs;
+            if (fault)
+                t += fault->finalLateMs;
             if (reply.onDelivered)
                 device_.Host().After(static_cast<int>(t - now), std::move(reply.onDelivered));
             if (reply.final != TReply::TFinal::Ok) {

@@ -24,6 +24,11 @@ struct TReply {
     int code = 0;           // +CME / +CMS error number
     std::string finalText;  // TFinal::Text: e.g. "NO CARRIER"
     int delayMs = 0;        // the answer comes this long after the command
+    // A listing read off the card: the slot each information line comes
+    // from (-1: the slot of the line before), and the slots it scans; the
+    // slow-card fault switch writes each line when its slot is reached.
+    std::vector<int> lineSlots;
+    int firstSlot = 0, lastSlot = -1;
     // Runs when the answer has been delivered (state that changes only
     // once the device has finished, e.g. a manual network selection).
     std::function<void()> onDelivered;

@@ -221,9 +221,13 @@ void Cpbr(TCommandContext& ctx)
             ctx.reply.Cme(InvalidIndex);
             return;
         }
-        for (auto it = m->entries.lower_bound(from); it != m->entries.end() && it->first <= to; ++it)
+        ctx.reply.firstSlot = from;
+        ctx.reply.lastSlot = to;
+        for (auto it = m->entries.lower_bound(from); it != m->entries.end() && it->first <= to; ++it) {
             ctx.reply.Info("+CPBR: " + std::to_string(it->first) + "," + Quote(it->second.digits) + "," +
                            std::to_string(it->second.type) + "," + Quote(EncodeText(dev, it->second.text)));
+            ctx.reply.lineSlots.push_back(it->first);
+        }
         break;
     }
     default: ctx.reply.Error(); break;

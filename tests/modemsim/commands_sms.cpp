@@ -288,9 +288,14 @@ void Cmgl(TCommandContext& ctx)
     }
     case TCmdKind::Exec: break;
     }
-    for (auto& [index, message] : ctx.device.sms.Mem(0).messages)
-        if (stat == 4 || message.stat == stat)
+    TSmsMemory& memory = ctx.device.sms.Mem(0);
+    ctx.reply.firstSlot = memory.first;
+    ctx.reply.lastSlot = memory.first + memory.total - 1;
+    for (auto& [index, message] : memory.messages)
+        if (stat == 4 || message.stat == stat) {
             ShowMessage(ctx.reply, "+CMGL: " + std::to_string(index) + ",", message);
+            ctx.reply.lineSlots.insert(ctx.reply.lineSlots.end(), {index, -1});
+        }
 }
 
 // The opening of commands that only have a set form: a refusal or the card

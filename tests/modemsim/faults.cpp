@@ -145,6 +145,18 @@ TFaultSwitch TFaultSwitch::Parse(const std::string& text)
         f.kind = what == "LATE" ? TKind::Late : TKind::Lag;
         ParseRange(f, rest);
         rest.clear();
+    } else if (what == "SLOWCARD") {
+        f.kind = TKind::SlowCard;
+        std::istringstream in(rest);
+        std::string entry, message;
+        in >> entry >> message;
+        f.lateMs = entry.empty() ? 40 : Number(entry, text);
+        f.lateMaxMs = message.empty() ? 350 : Number(message, text);
+        rest.clear();
+    } else if (what == "LATEFINAL") {
+        f.kind = TKind::LateFinal;
+        f.lateMs = f.lateMaxMs = Number(rest, text);
+        rest.clear();
     } else if (what == "BAREOK")
         f.kind = TKind::BareOk;
     else if (what == "NOCHANGE")
@@ -227,6 +239,11 @@ std::optional<TFaultShape> TFaults::Fire(const TAtCommand& cmd)
             continue;
         if (f.kind == TFaultSwitch::TKind::NoChange && cmd.kind != TCmdKind::Set)
             continue;
+        // Only listings are read off the card.
+        if (f.kind == TFaultSwitch::TKind::SlowCard &&
+            !((cmd.name == "+CPBR" && cmd.kind == TCmdKind::Set) ||
+              (cmd.name == "+CMGL" && (cmd.kind == TCmdKind::Set || cmd.kind == TCmdKind::Exec))))
+            continue;
         if (f.percent < 100 && static_cast<int>(random_() % 100) >= f.percent)
             continue;
         if (f.count > 0)
@@ -247,6 +264,8 @@ std::optional<TFaultShape> TFaults::Fire(const TAtCommand& cmd)
             s.overlap = f.kind == TFaultSwitch::TKind::Lag;
             break;
         }
+        case TFaultSwitch::TKind::SlowCard: s.slotMs = cmd.name == "+CPBR" ? f.lateMs : f.lateMaxMs; break;
+        case TFaultSwitch::TKind::LateFinal: s.finalLateMs = f.lateMs; break;
         case TFaultSwitch::TKind::BareOk:
         case TFaultSwitch::TKind::NoChange: s.replace = true; break;
         case TFaultSwitch::TKind::NoInfo: s.noInfo = true; break;

@@ -37,6 +37,14 @@
 //                     not run); other forms are left alone
 //   noinfo            the command runs; its information lines are left out
 //                     (a +CMGW that answers OK without "+CMGW: <index>")
+//   slowcard [<ms> [<ms>]]  a listing (+CPBR=, +CMGL) is read off the card
+//                     slot by slot: each line leaves when its slot is
+//                     reached, the final result after the last slot; the
+//                     first time is a phonebook slot's (40 ms), the second a
+//                     message slot's (350 ms). Other commands are not named.
+//   latefinal <ms>    the command runs; its final result comes that much
+//                     after its information lines (the device is busy
+//                     meanwhile: the next command waits)
 //   answer <final>    the command does not run; it answers <final>: ERROR,
 //                     +CME ERROR: <n>, +CMS ERROR: <n>, or a result code
 //                     such as NO ANSWER, BUSY, NO CARRIER
@@ -66,11 +74,12 @@
 namespace ModemSim {
 
 struct TFaultSwitch {
-    enum class TKind { NoFinal, NoAnswer, Late, Lag, BareOk, NoChange, NoInfo, Answer, LinkDelay, LinkLose, LinkReorder, LinkDrop };
+    enum class TKind { NoFinal, NoAnswer, Late, Lag, BareOk, NoChange, NoInfo, Answer, SlowCard, LateFinal, LinkDelay, LinkLose, LinkReorder, LinkDrop };
 
     std::string commands;  // "*", a form key, or a prefix ending in "*"
     TKind kind = TKind::NoFinal;
-    int lateMs = 0, lateMaxMs = 0;  // Late, LinkDelay: the range; Answer, LinkReorder, LinkDrop: the time
+    int lateMs = 0, lateMaxMs = 0;  // Late, LinkDelay: the range; Answer, LinkReorder, LinkDrop, LateFinal: the time;
+                                    // SlowCard: a phonebook slot, a message slot
     TReply answer;                  // Answer: the final result
     int count = -1;                 // -1: for ever
     int percent = 100;
@@ -95,6 +104,8 @@ struct TFaultShape {
     bool noInfo = false;
     int lateMs = 0;
     bool overlap = false;  // the next command is taken while this answer is late
+    int slotMs = 0;        // a listing's lines leave slot by slot
+    int finalLateMs = 0;   // the final result leaves this long after the lines
     std::string note;  // for the transcript
 
     // Applies the shape to a reply the command gave.
