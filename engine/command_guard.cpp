@@ -1,8 +1,13 @@
 #include "engine/command_guard.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/handler_text.h"
+#include "engine/perif_calls.h"
+#include "engine/perif_cops.h"
+#include "engine/perif_phonebook.h"
+#include "engine/perif_smss.h"
 #include "foundation/utils.h"
 
 using HandlerText::StartsIC;
@@ -43,17 +48,90 @@ bool IsCallResult(std::string_view line)
            line == "NO DIALTONE\r\n" || line.compare(0, 7, "CONNECT") == 0;
 }
 
+// An echo: the command as the device took it, also after the ESC or NUL
+// bytes of a probe.
+bool IsEcho(std::string_view body)
+{
+    while (!body.empty() && (body[0] == '\x1B' || body[0] == '\0'))
+        body.remove_prefix(1);
+    return StartsIC(body, "AT");
+}
+
+bool OneOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+// The one extended command of a command line and what follows its name
+// ("?", "=?", "=..." or nothing); false for a basic or compound line.
+bool SingleCommand(std::string_view sentLine, std::string& name, std::string_view& rest)
+{
+    const std::string_view text = WithoutLineEnd(sentLine);
+    const std::vector<std::string> names = VCommandGuard::NamesOf(text);
+    if (names.size() != 1 || text.find(';') != std::string_view::npos)
+        return false;
+    name = names[0];
+    const size_t at = HandlerText::UpperAscii(text).find(name);
+    rest = text.substr(at + name.size());
+    return true;
+}
+
+// Entries a phonebook read "+CPBR=a,b" asks for (1 for a single one).
+int64_t EntriesAsked(std::string_view args)
+{
+    const std::string text(args);
+    char* end = nullptr;
+    const long first = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != ',')
+        return 1;
+    const long last = std::strtol(end + 1, nullptr, 10);
+    return std::max<int64_t>(1, int64_t(last) - first + 1);
+}
+
 }  // namespace
 
 uint32_t VCommandGuard::FinalResultLimit(std::string_view sentLine)
 {
-    if (StartsIC(sentLine, "AT+COPS=?"))
-        return SearchTimeoutMs;
-    if (StartsIC(sentLine, "ATD") || StartsIC(sentLine, "ATA"))
-        return DialTimeoutMs;
-    if (StartsIC(sentLine, "AT+CMGS") || StartsIC(sentLine, "AT+CMSS") || StartsIC(sentLine, "AT+CMGW"))
-        return SendTimeoutMs;
-    return FinalResultTimeoutMs;
+    // Never shorter than the wait of the handler that sends the command.
+    uint32_t own = 0;
+    std::string name;
+    std::string_view rest;
+    if (StartsIC(sentLine, "ATD"))
+        own = VPerifCalls::DialWait;
+    else if (StartsIC(sentLine, "ATA"))
+        own = VPerifCalls::AnswerWait;
+    else if (SingleCommand(sentLine, name, rest)) {
+        if (name == "+COPS" && rest == "=?")
+            own = VPerifCOPS::SearchMs;
+        else if (OneOf(name, {"+CMGS", "+CMSS", "+CMGW"}))
+            own = VPerifSMSs::SendTimeoutMs;
+        else if (name == "+CPBR" && rest.size() > 1 && rest[0] == '=' && rest[1] != '?')
+            own = uint32_t(std::min<int64_t>(
+                VPerifPhonebook::ReadBaseMs + VPerifPhonebook::ReadEntryMs * EntriesAsked(rest.substr(1)),
+                VPerifPhonebook::MaxAnswerMs));
+    }
+    return own ? std::max(FinalResultTimeoutMs, own + HandlerFirstMs) : FinalResultTimeoutMs;
+}
+
+int VCommandGuard::AnswerLines(std::string_view sentLine)
+{
+    std::string name;
+    std::string_view rest;
+    if (!SingleCommand(sentLine, name, rest))
+        return 0;
+    if (rest == "?")
+        // A read command answers one line; the alarms may be several.
+        return name == "+CALA" ? 0 : 1;
+    if (rest == "=?")
+        // A test command answers one line; a network search lists what it finds.
+        return name == "+COPS" ? 0 : 1;
+    if (rest.empty())
+        return OneOf(name, {"+CSQ", "+CBC", "+CGMI", "+CGMM", "+CGMR", "+CGSN", "+CIMI", "+CPAS"}) ? 1 : 0;
+    // Set commands: the counts of a memory switch, the reference of a
+    // message sent or stored, the header and PDU of a message read.
+    if (OneOf(name, {"+CPMS", "+CMGS", "+CMSS", "+CMGW"}))
+        return 1;
+    return name == "+CMGR" ? 2 : 0;
 }
 
 std::vector<std::string> VCommandGuard::NamesOf(std::string_view commandLine)
@@ -84,73 +162,107 @@ std::string VCommandGuard::NameOfLine(std::string_view line)
     return NameAt(line, 0);
 }
 
-void VCommandGuard::reset(uint32_t now)
+void VCommandGuard::reset(uint32_t)
 {
     cmd.clear();
     names.clear();
     waiting = false;
     infoLines = 0;
-    freeAt = now;
+    expectedLines = 0;
+    echoSeen = false;
+    echoOn = true;
+    lateDue = false;
     kind = lkIgnored;
 }
 
 void VCommandGuard::sent(uint32_t now, std::string_view line)
 {
     const std::string_view text = WithoutLineEnd(line);
+    // Without an echo to mark where the next answer starts, a result that
+    // comes after the next send is that command's.
+    if (!echoOn)
+        lateDue = false;
     if (!StartsIC(text, "AT"))
         return;
     cmd = HandlerText::UpperAscii(text);
     names = NamesOf(cmd);
     waiting = true;
     infoLines = 0;
+    expectedLines = AnswerLines(cmd);
+    echoSeen = false;
     limit = FinalResultLimit(cmd);
-    longCommand = limit != FinalResultTimeoutMs;
     callCommand = StartsIC(cmd, "ATD") || StartsIC(cmd, "ATA") || StartsIC(cmd, "ATO");
+    longCommand = callCommand || StartsIC(cmd, "AT+COPS=?") || StartsIC(cmd, "AT+CMGS") ||
+                  StartsIC(cmd, "AT+CMSS") || StartsIC(cmd, "AT+CMGW");
     lastOwnAt = now;
+}
+
+VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
+{
+    const std::string_view body = WithoutLineEnd(line);
+    if (body.empty())
+        return lkIgnored;
+    if (IsEcho(body))
+        return lkEcho;
+    // Exactly as the handlers take them: anything else that looks like one
+    // (" OK") counts as a line of the command.
+    const bool final = line == "OK\r\n" || HandlerText::IsErrorResult(line);
+    if (lateDue)
+        // Before the next command's echo, what comes is the answer of the
+        // command ended by quiet.
+        return final ? lkLate : lkUnsolicited;
+    if (final)
+        return lkFinal;
+    if (IsCallResult(line))
+        return waiting && callCommand ? lkFinal : lkUnsolicited;
+    if (!waiting || line == "RING\r\n")
+        return lkUnsolicited;
+    const std::string name = NameOfLine(body);
+    if (name.empty())
+        return longCommand ? lkUnsolicited : lkInfo;
+    return std::find(names.begin(), names.end(), name) != names.end() ? lkInfo : lkUnsolicited;
 }
 
 VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view line)
 {
-    const std::string_view body = WithoutLineEnd(line);
-    if (body.empty()) {
-        kind = lkIgnored;
-    } else if (StartsIC(body, "AT")) {
-        kind = lkEcho;
-    } else if (line == "OK\r\n" || HandlerText::IsErrorResult(line)) {
-        // Exactly as the handlers take them: anything else that looks like
-        // one (" OK") counts as the command's line, and the quiet after it
-        // ends the command with the final result they know.
-        kind = lkFinal;
-    } else if (IsCallResult(line)) {
-        kind = waiting && callCommand ? lkFinal : lkUnsolicited;
-    } else if (!waiting || line == "RING\r\n") {
-        kind = lkUnsolicited;
-    } else {
-        const std::string name = NameOfLine(body);
-        if (name.empty())
-            kind = longCommand ? lkUnsolicited : lkInfo;
-        else
-            kind = std::find(names.begin(), names.end(), name) != names.end() ? lkInfo : lkUnsolicited;
-    }
-
-    if (!waiting)
-        return kind;
+    kind = classify(line);
     switch (kind) {
+    case lkLate:
+        // Its late result has come: nothing more of it is awaited.
+        lateDue = false;
+        break;
     case lkFinal:
-        finish(now);
+        if (waiting) {
+            echoOn = echoSeen;
+            finish();
+        }
         break;
     case lkInfo:
-        if (infoLines < 2)
-            ++infoLines;
+        if (!echoSeen)
+            echoOn = false;
+        ++infoLines;
         lastOwnAt = now;
         break;
     case lkEcho:
-        lastOwnAt = now;
+        lateDue = false;
+        if (waiting) {
+            echoSeen = true;
+            echoOn = true;
+            lastOwnAt = now;
+        }
         break;
     default:
         break;
     }
     return kind;
+}
+
+void VCommandGuard::pduLine(uint32_t now)
+{
+    if (!waiting)
+        return;
+    ++infoLines;
+    lastOwnAt = now;
 }
 
 void VCommandGuard::promptEnded(uint32_t now)
@@ -163,23 +275,26 @@ void VCommandGuard::promptEnded(uint32_t now)
 
 bool VCommandGuard::endDue(uint32_t now) const
 {
-    return waiting && infoLines > 0 &&
-           Utils::IsTickElapsed(lastOwnAt, infoLines == 1 ? LineQuietMs : ListingQuietMs, now);
+    return waiting && expectedLines > 0 && infoLines == expectedLines &&
+           Utils::IsTickElapsed(lastOwnAt, LineQuietMs, now);
 }
 
-void VCommandGuard::endByQuiet(uint32_t now)
+void VCommandGuard::endByQuiet(uint32_t)
 {
-    finish(now);
+    finish();
+    kind = lkFinal;
+    lateDue = true;
 }
 
 bool VCommandGuard::overdue(uint32_t now) const
 {
-    return waiting && Utils::IsTickElapsed(lastOwnAt, limit, now);
+    // The command's own limit runs until its answer starts; then the
+    // span since its last line.
+    return waiting && Utils::IsTickElapsed(lastOwnAt, infoLines > 0 ? FinalResultTimeoutMs : limit, now);
 }
 
-void VCommandGuard::finish(uint32_t now)
+void VCommandGuard::finish()
 {
     waiting = false;
     infoLines = 0;
-    freeAt = now;
 }

@@ -10,41 +10,48 @@
 // each handler:
 //  - a final result ends it ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
 //    "COMMAND NOT SUPPORT", and the call results for a dial or an answer);
-//  - after an information line of its own, quiet ends it as if its final
-//    result had come, and the value of that line is taken: a final result
-//    lost on the line, or one a device never sends (some answer
-//    "AT+CPIN?" with "+CPIN: READY" alone), must not leave a handler
-//    waiting for it while every other handler waits for that one, nor
-//    make the handler give the value up;
-//  - when nothing of its own comes at all, it is overdue after a limit
-//    that depends on the command, and the link watcher probes the device.
+//  - an answer whose lines the program can count (one for a read or test
+//    command, the PDU after the header of a read message) is whole once
+//    they have come, and quiet after them ends the command as if its final
+//    result had come: a final result lost on the line, or one a device
+//    never sends (some answer "AT+CPIN?" with "+CPIN: READY" alone), must
+//    not leave every handler waiting for it;
+//  - any other answer (a listing, whose lines come as a device reads its
+//    card slot by slot, seconds apart) ends only on its final result; when
+//    nothing of its own has come for the command's limit it is overdue,
+//    and the link watcher's probe settles the line;
+//  - a final result that comes after its command was ended by quiet, before
+//    the next command's echo, is that command's late result: it ends
+//    nothing else. A device that does not echo gives no such mark: there
+//    the next command's send closes the wait for the late result.
 // Unsolicited lines (RING, reports, new-message indications) neither end
 // a command nor count as its lines.
 class VCommandGuard {
 public:
-    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited };
+    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate };
 
-    // Quiet after a command's only information line that ends it: below
-    // every handler's own wait for an answer (700 ms the shortest), so the
-    // value is taken before the handler gives its command up. A device
-    // sends the final result right after its line.
+    // Quiet after the last line of a whole answer that ends it: below every
+    // handler's own wait for an answer (700 ms the shortest), so the value
+    // is taken before the handler gives its command up. A device sends the
+    // final result right after its line.
     static constexpr uint32_t LineQuietMs = 500;
-    // The same after the second line of an answer and later ones: a
-    // device reading its card may pause between the lines of a listing
-    // (the handlers of listings wait seconds for their answers).
-    static constexpr uint32_t ListingQuietMs = 2500;
 
     // With nothing of its own from the device for this long, a command is
     // overdue (the link watcher probes the device, whose answer ends every
-    // wait). Commands that may rightly stay silent longer: a network
-    // search takes minutes, a dial rings until it is answered, a message
-    // goes out over the network (their handlers give up sooner on their own).
+    // wait). Far above the pause of a device reading a sparse card between
+    // two entries. Until its answer starts, a command whose handler waits
+    // longer for it (a dial, an answer, a network search, a message sent,
+    // a long phonebook read) gets that wait.
     static constexpr uint32_t FinalResultTimeoutMs = 20000;
-    static constexpr uint32_t SearchTimeoutMs = 180000;
-    static constexpr uint32_t DialTimeoutMs = 90000;
-    static constexpr uint32_t SendTimeoutMs = 60000;
-    // How long the device may stay silent after this sent line.
+    // Such a handler gives its command up (or sends it again) this much
+    // before the guard probes the device.
+    static constexpr uint32_t HandlerFirstMs = 1000;
+    // How long the device may stay silent after this sent line before its
+    // answer starts.
     static uint32_t FinalResultLimit(std::string_view sentLine);
+    // The information lines the answer of this command line has when the
+    // program knows it (1 or 2), 0 when it does not (a listing).
+    static int AnswerLines(std::string_view sentLine);
 
     // A new connection: nothing on the line.
     void reset(uint32_t now);
@@ -55,28 +62,30 @@ public:
     // A whole received line (with its CR LF): what it is to the command on
     // the line. Kept for the handlers' broadcast (lastKind).
     TLineKind received(uint32_t now, std::string_view line);
+    // A PDU line announced by a message header: a line of the answer.
+    void pduLine(uint32_t now);
     // The text after a "> " prompt went out (or was cancelled): the
     // command's answer is awaited from now on.
     void promptEnded(uint32_t now);
 
-    // An information line came and the quiet after it has passed.
+    // The answer came whole and the quiet after it has passed.
     bool endDue(uint32_t now) const;
     // The container ends the command with a stand-in final result.
     void endByQuiet(uint32_t now);
-    // The line carries something else now (a data call, a port closed for
-    // a reopen): it is not free, whatever command came last.
-    void occupied(uint32_t now) { freeAt = now; }
     // Nothing of its own has come for the command's limit.
     bool overdue(uint32_t now) const;
 
     // A command awaits its end.
     bool onLine() const { return waiting; }
-    // When the last command ended (or the connection started).
-    uint32_t freeSince() const { return freeAt; }
+    // A command awaits its end and lines of its answer have come: the
+    // rest of the answer is coming, and nothing may be sent into it.
+    bool answering() const { return waiting && infoLines > 0; }
     // What the line being broadcast is.
     TLineKind lastKind() const { return kind; }
     // The command on the line (or the last one), upper case, without CR.
     const std::string& command() const { return cmd; }
+    // The device echoes the commands (as far as seen).
+    bool echoes() const { return echoOn; }
 
     // The extended names a command line carries ("+CPMS", "^SBC", "*ECAM"),
     // upper case; basic commands ("D", "H") carry none.
@@ -86,18 +95,23 @@ public:
     static std::string NameOfLine(std::string_view line);
 
 private:
-    void finish(uint32_t now);
+    void finish();
+    TLineKind classify(std::string_view line) const;
 
     std::string cmd;
     std::vector<std::string> names;
     bool waiting = false;
-    // Its information lines so far.
+    // Its information lines so far, and how many its answer has (0: not known).
     int infoLines = 0;
+    int expectedLines = 0;
     // A dial, search or send: only lines naming it count as its own.
     bool longCommand = false;
     bool callCommand = false;
+    bool echoSeen = false;
+    bool echoOn = true;
+    // The last command was ended by quiet: its final result may still come.
+    bool lateDue = false;
     uint32_t lastOwnAt = 0;
-    uint32_t freeAt = 0;
     uint32_t limit = FinalResultTimeoutMs;
     TLineKind kind = lkIgnored;
 };

@@ -69,7 +69,10 @@ void VPerifActive::setState(int newState)
 
 void VPerifActive::releaseLine()
 {
-    if (state == AwaitingResult)
+    // Once lines of the answer have come the rest is coming: only its
+    // final result, or the probe once the device has gone quiet, frees
+    // the line.
+    if (state == AwaitingResult && !modem().guard().answering())
         state = Settled;
 }
 

@@ -59,7 +59,8 @@ public:
 
     virtual void setState(int state);
     // A handler gave up waiting for its own command's result: the line is
-    // free for the others now, not after the watcher's own time-out.
+    // free for the others now, not after the watcher's own time-out;
+    // unless lines of the answer have come, whose rest is still coming.
     void releaseLine();
     // Answered and settled: the other handlers may send.
     virtual bool isSettled() const;

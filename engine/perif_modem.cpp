@@ -61,7 +61,6 @@ VPerifModem::~VPerifModem()
 void VPerifModem::start(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray(now);
     deviceCharset.reset();
     BROADCAST(start(now))
 }
@@ -69,14 +68,12 @@ void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
 void VPerifModem::restart(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray(now);
     deviceCharset.reset();
     BROADCAST(restart(now))
 }
 void VPerifModem::reset(uint32_t now)
 {
     commandGuard.reset(now);
-    clearStray(now);
     deviceCharset.reset();
     BROADCAST(reset(now))
 }
@@ -84,7 +81,10 @@ void VPerifModem::reset(uint32_t now)
 // that each of them can ask what the line is to the command on the line.
 void VPerifModem::onResponse(uint32_t now)
 {
-    commandGuard.received(now, owner->getRxBuffer().view());
+    // The late result of a command ended by quiet ends nothing else: no
+    // handler sees it.
+    if (!standingIn && commandGuard.received(now, owner->getRxBuffer().view()) == VCommandGuard::lkLate)
+        return;
     deviceCharset.onResponse(owner->getRxBuffer().view());
     BROADCAST(onResponse(now))
 }
@@ -94,7 +94,11 @@ void VPerifModem::onCommandSent(uint32_t now)
     deviceCharset.onCommandSent(owner->getTxBuffer().view());
     BROADCAST(onCommandSent(now))
 }
-void VPerifModem::onSms11(uint32_t now) { BROADCAST(onSms11(now)) }
+void VPerifModem::onSms11(uint32_t now)
+{
+    commandGuard.pduLine(now);
+    BROADCAST(onSms11(now))
+}
 void VPerifModem::onSmsPromptEnd(uint32_t now, uint8_t cancelled)
 {
     commandGuard.promptEnded(now);
@@ -141,55 +145,20 @@ bool BusyOther(const VPerif* h, const VPerif* except, const VPerif* alsoExcept)
 
 bool VPerifModem::isBusyExcept(const VPerif* except, const VPerif* alsoExcept) const
 {
-    for (size_t i = 0; i < handlers.size(); ++i)
-        if (BusyOther(handlers[i].get(), except, alsoExcept) && !stray[i])
+    for (const auto& h : handlers)
+        if (BusyOther(h.get(), except, alsoExcept))
             return true;
     return false;
 }
 
-bool VPerifModem::isStray(int index) const
-{
-    return index >= 0 && index < HandlerCount && stray[size_t(index)];
-}
-
-void VPerifModem::clearStray(uint32_t now)
-{
-    stray.fill(false);
-    freeSeen.fill(now);
-    anyStray = false;
-}
-
 void VPerifModem::watchLine(uint32_t now)
 {
-    if (commandGuard.endDue(now)) {
-        commandGuard.endByQuiet(now);
-        owner->receiveStandIn(now, "OK\r\n");
-    }
-    boundBusy(now);
-}
-
-void VPerifModem::boundBusy(uint32_t now)
-{
-    // While a command is on the line its handler rightly waits; the
-    // handlers are looked at while the line is free (or to see a stray
-    // one free again).
-    const bool lineFree = !commandGuard.onLine();
-    if (!lineFree && !anyStray)
+    if (!commandGuard.endDue(now))
         return;
-    const bool freeLong = lineFree && Utils::IsTickElapsed(commandGuard.freeSince(), StrayBusyMs, now);
-    anyStray = false;
-    // The link watcher's busy is the device not answering or settling,
-    // bounded by itself.
-    for (size_t i = hActive + 1; i < handlers.size(); ++i) {
-        VPerif* h = handlers[i].get();
-        if (!h || !h->isBusy()) {
-            stray[i] = false;
-            freeSeen[i] = now;
-        } else if (freeLong && Utils::IsTickElapsed(freeSeen[i], StrayBusyMs, now)) {
-            stray[i] = true;
-        }
-        anyStray = anyStray || stray[i];
-    }
+    commandGuard.endByQuiet(now);
+    standingIn = true;
+    owner->receiveStandIn(now, "OK\r\n");
+    standingIn = false;
 }
 
 bool VPerifModem::isDataCallBusyExcept(const VPerif* except, const VPerif* alsoExcept) const

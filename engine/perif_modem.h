@@ -107,20 +107,9 @@ public:
     bool pollingAllowed() const;
 
     // On every engine tick in the command mode, gated or not: ends the
-    // command on the line once the quiet after its information line has
-    // passed (with a stand-in "OK" broadcast as if it had come), and stops
-    // counting as busy a handler that stays busy while no command is on
-    // the line: a handler whose wait went wrong cannot hold the others back.
+    // command on the line once its whole answer has come and the quiet
+    // after it has passed, with a stand-in "OK" broadcast as if it had come.
     void watchLine(uint32_t now);
-    // On every engine tick outside the command mode: the line is in use
-    // (a data call), so no handler's wait counts as waiting for nothing.
-    void lineInUse(uint32_t now) { commandGuard.occupied(now); }
-    // A handler busy this long while no command is on the line is not
-    // counted as busy until it is free again. Far above any step a handler
-    // takes between two commands of its own (a dial's quiet 1.5 s).
-    static constexpr uint32_t StrayBusyMs = 10000;
-    // The handler is busy, but with no command on the line for long.
-    bool isStray(int index) const;
     VCommandGuard& guard() { return commandGuard; }
     const VCommandGuard& guard() const { return commandGuard; }
 
@@ -159,16 +148,11 @@ public:
     const VDeviceCharset& charset() const { return deviceCharset; }
 
 private:
-    void boundBusy(uint32_t now);
-    void clearStray(uint32_t now);
-
     std::vector<std::string> fields;
     VCommandGuard commandGuard;
-    // Handlers not counted as busy (see StrayBusyMs), and since when each
-    // was last seen free.
-    std::array<bool, HandlerCount> stray{};
-    std::array<uint32_t, HandlerCount> freeSeen{};
-    bool anyStray = false;
+    // A stand-in final result is being broadcast: the guard has ended the
+    // command already.
+    bool standingIn = false;
     VDeviceCharset deviceCharset;
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;
 };

@@ -390,9 +390,11 @@ void VPerifPhonebook::refuseOwnWrite(uint32_t now, const std::string& text)
 
 void VPerifPhonebook::onCommandSent(uint32_t now)
 {
-    // Another line while the own command waits: its answers will be that
-    // line's, so the own command is left without its result.
-    if (step != stepNone)
+    // Another command while the own command waits: its answers will be
+    // that command's, so the own command is left without its result. The
+    // link watcher's probe (ESC "AT") is no command: its answer settles the
+    // line, and ends a read whose own final result was lost.
+    if (step != stepNone && HandlerText::StartsIC(owner->getTxBuffer().view(), "AT"))
         noteUnanswered(now);
     ownWrite.active = sendingOwnWrite;
     bool failed = true;

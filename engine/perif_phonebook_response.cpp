@@ -123,7 +123,15 @@ void VPerifPhonebook::onResponse(uint32_t now)
         const std::string more = Tixutils::ExtractStringIC(line, "+CME ERROR: INCORRECT PASSWORD", "\r\n", failed);
         takeError(now, Tixutils::TrimControls(line), !failed && more.empty());
     }
-    if (!handled)
+    // A line that is no part of the answer ends the wait; while a command
+    // is on the line, a report or a ring that comes unasked, or the echo of
+    // the link watcher's probe, is no answer of any command and ends
+    // nothing (a sparse card's listing takes seconds, and reports come
+    // meanwhile).
+    const VCommandGuard& guard = modem().guard();
+    const bool unasked = guard.onLine() && (guard.lastKind() == VCommandGuard::lkUnsolicited ||
+                                            guard.lastKind() == VCommandGuard::lkEcho);
+    if (!handled && !unasked)
         step = stepNone;
 }
 

@@ -93,6 +93,11 @@ std::vector<std::string>& VPerifSMSs::split(const std::string& text)
 
 void VPerifSMSs::onCommandSent(uint32_t now)
 {
+    // The link watcher's probe (ESC "AT") is no command: its answer settles
+    // the line, and ends a listing whose own final result was lost.
+    const std::string_view line = owner->getTxBuffer().view();
+    if (!StartsIC(line, "AT"))
+        return;
     // Another handler's line while our message awaits its result: the
     // answers that come now are that line's, so ours can no longer be
     // told. The request ends unknown, as after its time-out (sent, when its
@@ -100,8 +105,7 @@ void VPerifSMSs::onCommandSent(uint32_t now)
     if (mySMS && sendInProgress && (pending == pdCmss || (pduSent && (pending == pdCmgs || pending == pdCmgw))))
         endUnanswered(now);
     pending = pdNone;
-    const std::string_view line = owner->getTxBuffer().view();
-    if (line.size() < 3 || !StartsIC(line, "AT") || line.back() != '\r')
+    if (line.size() < 3 || line.back() != '\r')
         return;
     const std::string command(line.substr(2, line.size() - 3));
     commandSeen(command);

@@ -89,9 +89,7 @@ std::string Hex4(int value)
 
     stepPort(now);
     // While the port is closed for a reopen nobody may talk to it.
-    if (reopen.pending) {
-        handlers.lineInUse(now);
-    } else {
+    if (!reopen.pending) {
         if (mode == 3 && !carrierLost(now)) {
             dataTick(now);
         } else if (mode != 3) {
@@ -100,8 +98,6 @@ std::string Hex4(int value)
                 handlers.watchLine(now);
             poll(now);
         }
-        if (mode != 0)
-            handlers.lineInUse(now);
     }
 
     handlers.cclk().refreshDisplay(now);

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/command_guard.h"
+#include "engine/perif_calls.h"
+#include "engine/perif_cops.h"
+#include "engine/perif_phonebook.h"
+#include "engine/perif_smss.h"
 
 namespace {
 
@@ -94,13 +99,13 @@ TEST(CommandGuard, NamesOfCommandLinesAndAnswerLines)
 // Time runs from near the tick's wrap: every wait is wrap-safe.
 constexpr uint32_t kT0 = 0xFFFFF000u;
 
-TEST(CommandGuard, TheQuietAfterAnInformationLineEndsTheCommand)
+TEST(CommandGuard, TheQuietAfterAWholeAnswerEndsTheCommand)
 {
     G guard;
     guard.reset(kT0);
     guard.sent(kT0, "AT+CREG?\r");
     guard.received(kT0 + 5, "AT+CREG?\r\r\n");
-    EXPECT_FALSE(guard.endDue(kT0 + 5 + G::ListingQuietMs + 1));  // an echo alone is not an answer
+    EXPECT_FALSE(guard.endDue(kT0 + 5 + 10 * G::LineQuietMs));  // an echo alone is not an answer
     guard.received(kT0 + 20, "+CREG: 1,1\r\n");
     // A report or a ring meanwhile does not put the end off.
     guard.received(kT0 + 200, "RING\r\n");
@@ -109,31 +114,72 @@ TEST(CommandGuard, TheQuietAfterAnInformationLineEndsTheCommand)
     EXPECT_TRUE(guard.endDue(kT0 + 20 + G::LineQuietMs + 1));
     guard.endByQuiet(kT0 + 20 + G::LineQuietMs + 1);
     EXPECT_FALSE(guard.onLine());
-    EXPECT_EQ(guard.freeSince(), kT0 + 20 + G::LineQuietMs + 1);
     EXPECT_FALSE(guard.endDue(kT0 + 20000));
-    // Its final a moment too late ends nothing more.
-    EXPECT_EQ(guard.received(kT0 + 5000, "OK\r\n"), G::lkFinal);
+    // Its final result comes late, after the next command went out and
+    // before that command's echo: it is the ended command's, and ends
+    // nothing else; the next command ends on its own.
+    guard.sent(kT0 + 600, "AT+CSQ\r");
+    EXPECT_EQ(guard.received(kT0 + 3500, "OK\r\n"), G::lkLate);
+    EXPECT_TRUE(guard.onLine());
+    EXPECT_EQ(guard.received(kT0 + 3510, "AT+CSQ\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 3520, "+CSQ: 21,99\r\n"), G::lkInfo);
+    EXPECT_EQ(guard.received(kT0 + 3530, "OK\r\n"), G::lkFinal);
+    EXPECT_FALSE(guard.onLine());
+
+    // A device that echoes nothing: the next command's send closes the wait
+    // for the late result, and the result after it is that command's.
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CPIN?\r");
+    guard.received(kT0 + 20, "+CPIN: READY\r\n");
+    EXPECT_FALSE(guard.echoes());
+    guard.endByQuiet(kT0 + 20 + G::LineQuietMs + 1);
+    guard.sent(kT0 + 600, "AT+CMEE=2\r");
+    EXPECT_EQ(guard.received(kT0 + 700, "OK\r\n"), G::lkFinal);
     EXPECT_FALSE(guard.onLine());
 }
 
-TEST(CommandGuard, AListingWaitsLongerBetweenItsLines)
+// How many lines an answer has, where the program knows it: the quiet
+// may end the command only after the last of them.
+TEST(CommandGuard, OnlyAnAnswerOfKnownLinesEndsByQuiet)
+{
+    const std::pair<const char*, int> kAnswers[] = {
+        {"AT+CPIN?", 1},       {"at+cpms?", 1},         {"AT+CPBS=?", 1},   {"AT+CSQ", 1},
+        {"AT^SBC?", 1},        {"AT+CPMS=\"SM\"", 1},   {"AT+CMGS=23", 1},  {"AT+CMGR=3", 2},
+        {"AT+CALA?", 0},       {"AT+COPS=?", 0},        {"AT+CPBR=1,250", 0}, {"AT+CMGL=4", 0},
+        {"AT+CMEE=2;+CREG=1", 0}, {"ATI", 0},           {"ATD123;", 0},     {"AT+CMEE=2", 0},
+    };
+    for (const auto& [command, lines] : kAnswers)
+        EXPECT_EQ(G::AnswerLines(command), lines) << command;
+
+    // A message read ends after its header and its PDU line.
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CMGR=3\r");
+    guard.received(kT0 + 10, "+CMGR: 1,,23\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 10 + 10 * G::LineQuietMs));
+    guard.pduLine(kT0 + 20);
+    EXPECT_TRUE(guard.endDue(kT0 + 20 + G::LineQuietMs + 1));
+}
+
+TEST(CommandGuard, AListingEndsOnlyOnItsFinalResult)
 {
     G guard;
     guard.reset(kT0);
     guard.sent(kT0, "AT+CPBR=1,250\r");
+    EXPECT_FALSE(guard.answering());
     guard.received(kT0 + 100, "+CPBR: 1,\"+420602123456\",145,\"Jan\"\r\n");
-    guard.received(kT0 + 100 + G::LineQuietMs, "+CPBR: 2,\"603555111\",129,\"Petr\"\r\n");
-    const uint32_t last = kT0 + 100 + G::LineQuietMs;
-    EXPECT_FALSE(guard.endDue(last + G::LineQuietMs + 1));
-    EXPECT_FALSE(guard.endDue(last + G::ListingQuietMs));
-    EXPECT_TRUE(guard.endDue(last + G::ListingQuietMs + 1));
-    // A final that comes ends it at once, and the next command starts afresh.
-    guard.received(last + 10, "OK\r\n");
-    EXPECT_FALSE(guard.endDue(last + G::ListingQuietMs + 1));
-    guard.sent(last + 20, "AT+CPBR=1,250\r");
-    guard.received(last + 30, "+CPBR: 1,\"+420602123456\",145,\"Jan\"\r\n");
-    EXPECT_TRUE(guard.endDue(last + 30 + G::LineQuietMs + 1));
-    EXPECT_LT(G::LineQuietMs, 700u);  // below every handler's own wait
+    guard.received(kT0 + 200, "+CPBR: 2,\"603555111\",129,\"Petr\"\r\n");
+    EXPECT_TRUE(guard.answering());
+    // A card read slot by slot: seconds between two entries.
+    const uint32_t last = kT0 + 200 + 5000;
+    guard.received(last, "+CPBR: 120,\"603555333\",129,\"Eva\"\r\n");
+    EXPECT_FALSE(guard.endDue(last + G::FinalResultTimeoutMs));
+    EXPECT_FALSE(guard.overdue(last + G::FinalResultTimeoutMs));
+    // Silent for the span after its last line: the probe settles it.
+    EXPECT_TRUE(guard.overdue(last + G::FinalResultTimeoutMs + 1));
+    EXPECT_EQ(guard.received(last + 9000, "OK\r\n"), G::lkFinal);
+    EXPECT_FALSE(guard.onLine());
+    EXPECT_FALSE(guard.answering());
 }
 
 TEST(CommandGuard, ACommandIsOverdueAfterItsLimitWithNothingOfItsOwn)
@@ -142,8 +188,14 @@ TEST(CommandGuard, ACommandIsOverdueAfterItsLimitWithNothingOfItsOwn)
         const char* command;
         uint32_t limit;
     };
-    for (const Case& c : {Case{"AT+CSQ", G::FinalResultTimeoutMs}, Case{"AT+COPS=?", G::SearchTimeoutMs},
-                          Case{"ATD+420777123456;", G::DialTimeoutMs}, Case{"AT+CMGS=23", G::SendTimeoutMs}}) {
+    // Never before the handler that sent it gives it up.
+    constexpr uint32_t first = G::HandlerFirstMs;
+    for (const Case& c : {Case{"AT+CSQ", G::FinalResultTimeoutMs}, Case{"AT+COPS=?", VPerifCOPS::SearchMs + first},
+                          Case{"ATD+420777123456;", VPerifCalls::DialWait + first},
+                          Case{"ATA", VPerifCalls::AnswerWait + first}, Case{"AT+CMGS=23", VPerifSMSs::SendTimeoutMs + first},
+                          Case{"AT+CPBR=1,250", VPerifPhonebook::ReadBaseMs + 250 * VPerifPhonebook::ReadEntryMs + first},
+                          Case{"AT+CPBR=7", G::FinalResultTimeoutMs}}) {
+        EXPECT_GE(c.limit, G::FinalResultTimeoutMs);
         G guard;
         guard.reset(kT0);
         guard.sent(kT0, std::string(c.command) + "\r");
@@ -160,14 +212,15 @@ TEST(CommandGuard, ACommandIsOverdueAfterItsLimitWithNothingOfItsOwn)
 
 TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
 {
+    constexpr uint32_t limit = VPerifSMSs::SendTimeoutMs + G::HandlerFirstMs;
     G guard;
     guard.reset(kT0);
     guard.sent(kT0, "AT+CMGS=23\r");
     guard.sent(kT0 + 100, "\x1B" "AT\r");  // a probe is no command: the send stays on the line
     EXPECT_EQ(guard.command(), "AT+CMGS=23");
-    guard.promptEnded(kT0 + G::SendTimeoutMs - 10);
-    EXPECT_FALSE(guard.overdue(kT0 + G::SendTimeoutMs + 10));
-    EXPECT_TRUE(guard.overdue(kT0 + 2 * G::SendTimeoutMs));
+    guard.promptEnded(kT0 + limit - 10);
+    EXPECT_FALSE(guard.overdue(kT0 + limit + 10));
+    EXPECT_TRUE(guard.overdue(kT0 + 2 * limit));
     EXPECT_EQ(guard.received(kT0 + 100000, "+CMGS: 12\r\n"), G::lkInfo);
     EXPECT_TRUE(guard.endDue(kT0 + 100000 + G::LineQuietMs + 1));
 }

@@ -53,6 +53,10 @@ constexpr int64_t kReadAfterMs = 60000;
 // ten seconds before the phonebook); a start with a lost final result
 // within this and the bound above.
 constexpr int64_t kCleanStartMs = 45000;
+// A listing whose final result never comes ends only when the link
+// watcher's probe settles the line after its quiet: a start reads three
+// phonebook memories so.
+constexpr int64_t kListingSettleMs = 3 * (int64_t(VCommandGuard::FinalResultTimeoutMs) + 2000);
 
 struct TSweep;
 using TShown = std::function<bool(TSweep&)>;
@@ -65,6 +69,8 @@ struct TCommand {
     const char* form;
     TShown shown;
     TShown endedWithoutResult = nullptr;
+    // A listing: its lost final results settle after its own quiet.
+    bool listing = false;
 };
 
 struct TSweep : SmssDevice::TSmsOnDevice {
@@ -249,7 +255,7 @@ const TCommand kCommands[] = {
     {"+CPBS?", PhonebookRead},
     {"+CPBS=", PhonebookRead},
     {"+CPBR=?", PhonebookRead},
-    {"+CPBR=", PhonebookRead},
+    {"+CPBR=", PhonebookRead, nullptr, true},
     // The daily pass.
     {"+CMGR=", [](TSweep& s) { return s.messages("hello") == 3; }},
     {"+CMGW=", [](TSweep& s) { return s.sms().isInitialised(); }},
@@ -303,7 +309,9 @@ TEST_P(EveryCommandEnds, WithItsFinalResultLost)
     ASSERT_NO_FATAL_FAILURE(boot(p));
     rig->window.checked[W::CheckTestSignal] = true;
 
-    ASSERT_TRUE(runUntil([&] { sample(); return rig->Engine().getState() == 0 && PhonebookRead(*this); }, 120000))
+    const int64_t settle = lasting && c.listing ? kListingSettleMs : 0;
+    ASSERT_TRUE(runUntil([&] { sample(); return rig->Engine().getState() == 0 && PhonebookRead(*this); },
+                         120000 + settle))
         << "not ready: " << rig->Engine().getMissing() << "\n" << dump();
     dailyPass();
     // A message announced afterwards is read.
@@ -318,7 +326,7 @@ TEST_P(EveryCommandEnds, WithItsFinalResultLost)
 
     EXPECT_TRUE(why.empty()) << why << "\n" << dump();
     EXPECT_FALSE(drops().empty()) << "the fault never fired\n" << dump();
-    const int64_t bound = lasting ? kReadyAgainLastingMs : kReadyAgainOnceMs;
+    const int64_t bound = (lasting ? kReadyAgainLastingMs : kReadyAgainOnceMs) + settle;
     EXPECT_LE(firstReady(), kCleanStartMs + bound) << dump();
     EXPECT_LE(longestRecovery(), bound) << dump();
     const TTranscript::TBurst burst = transcript().MostRepeated(30000);
@@ -335,6 +343,87 @@ TEST_P(EveryCommandEnds, WithItsFinalResultLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(StartAndDailyPass, EveryCommandEnds, ::testing::ValuesIn(AllCases()), CaseName);
+
+// ---- A card read slot by slot ------------------------------------------
+
+// Slot times of the slow card: a phonebook slot, a message slot. The second
+// row leaves more than five seconds between two lines of either listing.
+struct TSlowCard {
+    int entryMs, messageMs;
+};
+
+void PrintTo(const TSlowCard& c, std::ostream* os) { *os << c.entryMs << "/" << c.messageMs << " ms a slot"; }
+
+// Whether every command line the program sent went out only once the one
+// before had its final result, and no final result came unasked; "" when so.
+std::string UnpairedCommands(const TTranscript& t)
+{
+    int owed = 0;
+    for (const auto& e : t.Entries()) {
+        if (e.direction == TDirection::Received) {
+            const size_t at = e.data.find_first_not_of(std::string("\x1B\0", 2));
+            if (at == std::string::npos || e.data.find('\r') == std::string::npos ||
+                !HandlerText::StartsIC(std::string_view(e.data).substr(at), "AT"))
+                continue;
+            if (owed > 0)
+                return "sent into an answer still coming at " + std::to_string(e.ms) + ": " + e.data;
+            owed = 1;
+        } else if (e.direction == TDirection::Sent) {
+            for (const char* final : {"\r\nOK\r\n", "\r\nERROR\r\n", "+CME ERROR", "+CMS ERROR"})
+                for (size_t p = e.data.find(final); p != std::string::npos; p = e.data.find(final, p + 1))
+                    if (--owed < 0)
+                        return "a final result of no command at " + std::to_string(e.ms);
+        }
+    }
+    return "";
+}
+
+struct SlowCard : TSweep, ::testing::WithParamInterface<TSlowCard> {};
+
+// A sparse card read slot by slot: entries at 1, 2, 120 and 249 of 250,
+// messages at 1 and 15 of 20. Both listings are read to their ends, each
+// entry and message shown once, and nothing goes between a command and its
+// final result.
+TEST_P(SlowCard, ListingsAreReadWholeAndNothingGoesIntoThem)
+{
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    for (auto& memory : p.phonebooks.memories)
+        if (memory.code == "SM")
+            memory.entries = {{1, {"420602123456", 145, u"Jan"}},
+                              {2, {"603555111", 129, u"Petr"}},
+                              {120, {"603555120", 129, u"Eva"}},
+                              {249, {"603555249", 129, u"Posledni"}}};
+    p.smsMemories = {{"SM", 20}};
+    p.smsMessages = {{"SM", 1, 1, SmssDevice::kHello}, {"SM", 15, 1, SmssDevice::kCau}};
+    p.faults = {"* slowcard " + std::to_string(GetParam().entryMs) + " " + std::to_string(GetParam().messageMs)};
+    ASSERT_NO_FATAL_FAILURE(boot(p));
+    rig->window.checked[W::CheckTestSignal] = true;
+
+    auto entries = [&] {
+        VTixPhoneBookStorage* s = sm();
+        int n = 0;
+        for (int index : {1, 2, 120, 249})
+            n += s && s->findRecord(index, false) && !s->findRecord(index, false)->deviceNumber().empty();
+        return n;
+    };
+    ASSERT_TRUE(runUntil([&] { return rig->Engine().getState() == 0 && entries() == 4; }, 120000))
+        << rig->Engine().getMissing() << "\n" << dump();
+    runUntil([] { return false; }, 30000);
+
+    EXPECT_EQ(entries(), 4) << dump();
+    EXPECT_EQ(sm()->findRecord(249, false)->getDeviceText(), "Posledni");
+    EXPECT_EQ(messages("hello"), 1) << dump();
+    EXPECT_EQ(messages("Cau"), 1) << dump();
+    EXPECT_EQ(count("AT+CPBR=1,250"), 1) << dump();
+    EXPECT_EQ(count("AT+CMGL=4"), 1) << dump();
+    EXPECT_EQ(UnpairedCommands(transcript()), "") << dump();
+    EXPECT_EQ(rig->Engine().getState(), 0) << rig->Engine().getMissing();
+}
+
+INSTANTIATE_TEST_SUITE_P(SparseCard, SlowCard, ::testing::Values(TSlowCard{40, 350}, TSlowCard{45, 400}),
+                         [](const ::testing::TestParamInfo<TSlowCard>& i) {
+                             return "Slot" + std::to_string(i.param.entryMs) + "And" + std::to_string(i.param.messageMs) + "Ms";
+                         });
 
 // The table above holds every command a start and the daily pass send.
 TEST_F(TSweep, TheTableHoldsEveryCommandTheProgramSends)

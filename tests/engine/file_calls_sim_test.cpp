@@ -343,8 +343,7 @@ TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
     EXPECT_LT(readBack, dial) << t.ToText();
 }
 
-// A call longer than a handler may stay busy with no command on the line:
-// after its escape the hang-up still goes first, before any poll, so the
+// A call of more than ten seconds: after its escape the hang-up still goes first, before any poll, so the
 // paid call ends at once.
 TEST(FileCalls, AfterALongCallTheHangUpGoesBeforeThePolls)
 {
@@ -369,6 +368,6 @@ TEST(FileCalls, AfterALongCallTheHangUpGoesBeforeThePolls)
             after = e.data;
     }
     ASSERT_GT(connected, 0) << pair.Both();
-    EXPECT_GT(escaped - connected, int64_t(VPerifModem::StrayBusyMs)) << "the call was too short to show it";
+    EXPECT_GT(escaped - connected, 10000) << "the call was too short to show it";
     EXPECT_EQ(after, "ATH") << pair.Both();
 }

@@ -6,8 +6,11 @@
 
 #include "engine/command_guard.h"
 #include "engine/perif_active.h"
+#include "engine/perif_calls.h"
+#include "engine/perif_cops.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
+#include "engine/perif_smss.h"
 #include "platform/tick.h"
 #include "tests/engine/start_up_commands.h"
 #include "tests/engine/engine_on_sim.h"
@@ -75,12 +78,15 @@ TEST(CommandLimits, LongCommandsMayTakeLonger)
         const char* line;
         uint32_t limit;
     };
+    // The handler that sent it gives it up (or sends it again) first.
+    constexpr uint32_t first = VCommandGuard::HandlerFirstMs;
     const Case cases[] = {
-        {"AT+COPS=?\r", VCommandGuard::SearchTimeoutMs}, {"at+cops=?\r", VCommandGuard::SearchTimeoutMs},
-        {"ATD+420777;\r", VCommandGuard::DialTimeoutMs}, {"ATA\r", VCommandGuard::DialTimeoutMs},
-        {"AT+CMGS=23\r", VCommandGuard::SendTimeoutMs},  {"AT+CMSS=4\r", VCommandGuard::SendTimeoutMs},
-        {"AT+CMGW=23\r", VCommandGuard::SendTimeoutMs},  {"AT+COPS?\r", VCommandGuard::FinalResultTimeoutMs},
-        {"AT\r", VCommandGuard::FinalResultTimeoutMs},   {"", VCommandGuard::FinalResultTimeoutMs},
+        {"AT+COPS=?\r", VPerifCOPS::SearchMs + first},     {"at+cops=?\r", VPerifCOPS::SearchMs + first},
+        {"ATD+420777;\r", VPerifCalls::DialWait + first},  {"ATA\r", VPerifCalls::AnswerWait + first},
+        {"AT+CMGS=23\r", VPerifSMSs::SendTimeoutMs + first}, {"AT+CMSS=4\r", VPerifSMSs::SendTimeoutMs + first},
+        {"AT+CMGW=23\r", VPerifSMSs::SendTimeoutMs + first}, {"AT+COPS?\r", VCommandGuard::FinalResultTimeoutMs},
+        {"AT+CPBR=1,250\r", 76000 + first},                {"AT+CPBR=7\r", VCommandGuard::FinalResultTimeoutMs},
+        {"AT\r", VCommandGuard::FinalResultTimeoutMs},      {"", VCommandGuard::FinalResultTimeoutMs},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VCommandGuard::FinalResultLimit(c.line), c.limit) << c.line;

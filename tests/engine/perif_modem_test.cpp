@@ -231,38 +231,3 @@ TEST_F(Fixture, BatteryIsNotAskedForReadiness)
     EXPECT_TRUE(modem.allInitialised());
     EXPECT_TRUE(modem.isBusy());
 }
-
-// A handler left busy with no command on the line holds the others back
-// for a bounded time only; a command on the line is waited for, and a
-// handler free again counts as it says.
-TEST_F(Fixture, AHandlerBusyWithNoCommandOnTheLineStopsHoldingTheOthersBack)
-{
-    SilentCBC* battery = settledWithSilentBattery();
-    const uint32_t t0 = 0xFFFFF000u;  // across the wrap of the tick
-    modem.reset(t0);
-    battery->waiting = true;
-    for (uint32_t t = t0; t != t0 + VPerifModem::StrayBusyMs; t += 10)
-        modem.watchLine(t);
-    EXPECT_TRUE(modem.isBusy());
-    modem.watchLine(t0 + VPerifModem::StrayBusyMs + 10);
-    EXPECT_TRUE(modem.isStray(VPerifModem::hCBC));
-    EXPECT_FALSE(modem.isBusy());
-    EXPECT_TRUE(battery->isBusy());
-
-    // Free again, then busy anew while a command is on the line: counted.
-    battery->waiting = false;
-    modem.watchLine(t0 + VPerifModem::StrayBusyMs + 20);
-    EXPECT_FALSE(modem.isStray(VPerifModem::hCBC));
-    engine.getTxBuffer().clear();
-    engine.getTxBuffer().appendString("AT+CCLK?\r");
-    modem.onCommandSent(t0 + VPerifModem::StrayBusyMs + 30);
-    battery->waiting = true;
-    for (uint32_t t = t0 + VPerifModem::StrayBusyMs + 30; t != t0 + 3 * VPerifModem::StrayBusyMs; t += 10)
-        modem.watchLine(t);
-    EXPECT_TRUE(modem.isBusy());
-    EXPECT_FALSE(modem.isStray(VPerifModem::hCBC));
-    // A new connection forgets it all.
-    battery->waiting = false;
-    modem.reset(t0 + 4 * VPerifModem::StrayBusyMs);
-    EXPECT_FALSE(modem.isBusy());
-}

@@ -205,12 +205,13 @@ TEST_F(PhonebookFaults, RefusedWriteLimitsAreAskedAgainAndThenTheMemoryIsWritten
     }
 }
 
-// A read of SM whose result never comes: with entries, the quiet after the
-// listing ends the read and its entries are taken, once; with none (nothing
-// comes back at all), it is tried a bounded number of times, then given up
-// in its turn, and once more when SM is selected again as the memory shown
-// (a select starts its count afresh). Either way the other memories are
-// read, the messages listed, and over five minutes nothing repeats.
+// A read of SM whose result never comes: with entries, the link watcher's
+// probe after the listing's quiet ends the read and its entries are taken,
+// once; with none (nothing comes back at all), it is tried a bounded number
+// of times, each after its own wait, then given up in its turn, and once
+// more when SM is selected again as the memory shown (a select starts its
+// count afresh). Either way the other memories are read, the messages
+// listed, and nothing repeats.
 struct ReadWithoutResult : PhonebookFaults, ::testing::WithParamInterface<bool> {};
 
 TEST_P(ReadWithoutResult, EndsAndTheOtherMemoriesAreRead)
@@ -226,7 +227,9 @@ TEST_P(ReadWithoutResult, EndsAndTheOtherMemoriesAreRead)
     rig->skipIdleTime = true;
     std::string error;
     ASSERT_TRUE(rig->Boot(&error)) << error;
-    ASSERT_TRUE(rig->RunForDeviceTime(300000));
+    // Each try of the read waits its own time (a second and 300 ms an entry).
+    constexpr int64_t readMs = VPerifPhonebook::ReadBaseMs + 250 * VPerifPhonebook::ReadEntryMs;
+    ASSERT_TRUE(rig->RunForDeviceTime(2 * VPerifPhonebook::MaxUnanswered * readMs + 150000));
     const TTranscript& t = rig->Sim().Transcript();
     const std::vector<std::string> commands = t.Commands();
     auto count = [&](const char* command) { return int(std::count(commands.begin(), commands.end(), command)); };

@@ -176,8 +176,11 @@ TEST_F(PhonebookRig, LowerCaseEchoIsClassifiedAsTheSentLine)
     exchange("AT+CPBR=?", {"+CPBR: (1-250),20,18"});
     ASSERT_EQ(next(), "AT+CPBR=1,250");
     const uint32_t sent = t;
-    // Another line in between ends the wait; the echo starts it again.
+    // A report in between ends nothing; another line does, and the echo
+    // starts the wait again.
     rig.line(t, "+CREG: 1\r\n");
+    EXPECT_TRUE(pb.isBusy());
+    rig.line(t, "SOMETHING ELSE\r\n");
     EXPECT_FALSE(pb.isBusy());
     t += 50;
     rig.line(t, "at+cpbr=1,250\r\r\n");

@@ -2,8 +2,9 @@
 // other commands still answer, on device time through the real serial
 // component:
 //  - a modem that answers "AT+CPIN?" with its "+CPIN: " line and never an
-//    OK, with its card locked and unlocked: the PIN goes out on Yes, and
-//    the operator, the signal, the messages and the phonebook are read;
+//    OK (or one three seconds late), with its card locked and unlocked: the
+//    PIN goes out on Yes, and the operator, the signal, the messages and
+//    the phonebook are read, each command once;
 //  - a reset after which the battery still answers and the rest answers a
 //    plain "ERROR": the reset question comes within a minute, and after
 //    Yes the start runs again with the PIN;
@@ -11,7 +12,9 @@
 //    nor on a device that refused coded errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
@@ -85,7 +88,7 @@ struct QuietFinals : SmssDevice::TSmsOnDevice {
                           " cpin step " + std::to_string(m().cpin().getStep()) + " busy:";
         for (int i = 0; i < VPerifModem::HandlerCount; ++i)
             if (m().handlerAt(i)->isBusy())
-                out += " " + std::to_string(i) + (m().isStray(i) ? "(stray)" : "");
+                out += " " + std::to_string(i);
         for (const auto& box : rig->window.messages)
             out += "\nbox: " + box.text;
         return out + "\n";
@@ -99,13 +102,26 @@ struct QuietFinals : SmssDevice::TSmsOnDevice {
 
 // ---- A device that never ends "+CPIN: " with a final result ----------------
 
-struct PinWithoutFinal : QuietFinals, ::testing::WithParamInterface<bool> {};
+// The card locked or not, and the command whose final result goes astray
+// (and how the device reads its card).
+struct TPinCase {
+    bool locked;
+    const char* fault;
+    const char* card;
+    const char* name;
+};
+
+void PrintTo(const TPinCase& c, std::ostream* os) { *os << (c.locked ? "locked, " : "unlocked, ") << c.fault; }
+
+struct PinWithoutFinal : QuietFinals, ::testing::WithParamInterface<TPinCase> {};
 
 TEST_P(PinWithoutFinal, ThePinGoesOutAndEverythingIsRead)
 {
-    const bool locked = GetParam();
+    const bool locked = GetParam().locked;
     ModemSim::TProfile p = locked ? Locked() : ModemSim::TProfile::Builtin("tc35");
-    p.faults = {"+CPIN? nofinal"};
+    p.faults = {GetParam().fault};
+    if (*GetParam().card)
+        p.faults.push_back(GetParam().card);
     ASSERT_NO_FATAL_FAILURE(start(p));
     rig->window.answers = {W::IDYES};  // the PIN question
     ASSERT_TRUE(rig->RunUntil([&] { return rig->Engine().getState() == 0 && phonebookRead(); }, 60000))
@@ -122,11 +138,28 @@ TEST_P(PinWithoutFinal, ThePinGoesOutAndEverythingIsRead)
     EXPECT_EQ(count("AT+CMGL=4"), 1);
     EXPECT_NE(at("SM", 1), nullptr);
     EXPECT_TRUE(phonebookRead());
+    VTixPhoneBookStorage* sm = m().phonebook().getPhonebook().storageByName("SM");
+    EXPECT_EQ(sm ? sm->getRecord(250)->getDeviceText() : "", "Posledni");
     expectAtMostSixIn30s();
+    // A final result that comes after the quiet ended its command ends
+    // nothing else: no command of the start after it is left without its
+    // answer and sent again.
+    const std::string faulted(GetParam().fault);
+    const int64_t from = firstAfter("AT" + faulted.substr(0, faulted.find(' ')), 0);
+    std::vector<std::string> after;
+    for (const auto& e : transcript().Entries())
+        if (e.direction == TDirection::Command && e.ms > from && e.ms < from + 8000)
+            after.push_back(e.data);
+    EXPECT_FALSE(after.empty()) << dump();
+    EXPECT_EQ(std::adjacent_find(after.begin(), after.end()), after.end()) << dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(LockedAndUnlocked, PinWithoutFinal, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Locked" : "Unlocked"; });
+INSTANTIATE_TEST_SUITE_P(LockedAndUnlocked, PinWithoutFinal,
+                         ::testing::Values(TPinCase{true, "+CPIN? nofinal", "", "Locked"},
+                                           TPinCase{false, "+CPIN? nofinal", "", "Unlocked"},
+                                           // The read after it would end on the late result before its first entry.
+                                           TPinCase{false, "+CPBR=? latefinal 3000", "* slowcard", "FinalThreeSecondsLate"}),
+                         [](const ::testing::TestParamInfo<TPinCase>& i) { return i.param.name; });
 
 // ---- A reset while the battery still answers --------------------------------
 

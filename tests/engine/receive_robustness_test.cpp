@@ -111,10 +111,13 @@ TEST(ReceiveRobustness, RandomBytesInEveryMode)
                 ASSERT_TRUE(SumIsRight(e.substr(e.find(':', e.find(':') + 1) + 1)));
             log.clear();
         }
-        // Whatever came before, the engine takes the next clean line.
+        // Whatever came before, the engine takes the answer to the next
+        // command (a result still owed to a command ended by quiet goes
+        // before the next command's echo).
         engine.setMode(0);
+        engine.sendLine(now, "AT", -1);
         log.clear();
-        for (char c : std::string("\r\n\r\nOK\r\n"))
+        for (char c : std::string("\r\n\r\nAT\r\r\nOK\r\n"))
             engine.receivedByte(now, uint8_t(c));
         auto lines = LogOf(log, "onResponse");
         ASSERT_FALSE(lines.empty()) << startMode;
