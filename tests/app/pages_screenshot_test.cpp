@@ -3,7 +3,8 @@
 // in test mode (every control shown), on the simulated device with data
 // in letters of both code pages: no control lies over another and no
 // caption, button text or label is cut (LayoutChecks), the SMS list's
-// first rows read whole; pictures of each go to the build folder's
+// first rows read whole, and a page resized while hidden fits when shown
+// again; pictures of each go to the build folder's
 // "screenshots" (or $ZELVITOR_SCREENSHOTS) for a look by eye.
 // scripts/screenshots.sh runs this in an X session with a window manager,
 // where the pictures show the window as the screen does, frame and all.
@@ -217,4 +218,34 @@ TEST_F(PagesScreenshot, EveryPageAndDialogLaidOutInBothLanguagesAtBothSizes)
     w().configClean = true;
     w().close();
     ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 10000));
+}
+
+// A page laid out while it was hidden: maximised with the page in front,
+// another page brought forward, the window made smallest, the page shown
+// again. Laid out for the window it shows in, in both languages (with no
+// device: the port state is the longest one, "Port blocked").
+TEST_F(PagesScreenshot, APageResizedWhileHiddenFitsWhenShown)
+{
+    const std::string port = root.path().toStdString() + "/no-such-port";
+    ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + port + "\r\nUserAdvanced=1\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(port));
+    const QSize smallest = w().minimumSize();
+    QTabWidget* pages = w().PageControl1;
+    for (const std::string language : {"cs", "en"}) {
+        Language(language);
+        for (int page = 0; page < pages->count(); ++page) {
+            w().showMaximized();
+            ASSERT_TRUE(RunUntil([&] { return w().isMaximized() && w().width() > smallest.width() + 200; }, 5000));
+            pages->setCurrentIndex(page);
+            RunFor(100);
+            pages->setCurrentIndex((page + 1) % pages->count());
+            RunFor(50);
+            w().showNormal();
+            ASSERT_NO_FATAL_FAILURE(Size(smallest));
+            pages->setCurrentIndex(page);
+            RunFor(100);
+            EXPECT_TRUE(LayoutChecks::Check(&w()).empty())
+                << language << " " << pages->widget(page)->objectName().toStdString() << Faults(&w());
+        }
+    }
 }
