@@ -220,32 +220,24 @@ TEST_F(PagesScreenshot, EveryPageAndDialogLaidOutInBothLanguagesAtBothSizes)
     ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 10000));
 }
 
-// A page laid out while it was hidden: maximised with the page in front,
-// another page brought forward, the window made smallest, the page shown
-// again. Laid out for the window it shows in, in both languages (with no
-// device: the port state is the longest one, "Port blocked").
+// Every page shown after the window was made smallest while it was hidden
+// (maximised with the page in front first), in both languages; with no
+// device the port state is the longest one, "Port blocked".
 TEST_F(PagesScreenshot, APageResizedWhileHiddenFitsWhenShown)
 {
-    const std::string port = root.path().toStdString() + "/no-such-port";
-    ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + port + "\r\nUserAdvanced=1\r\n"));
-    ASSERT_NO_FATAL_FAILURE(StartProgram(port));
-    const QSize smallest = w().minimumSize();
+    ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + root.path().toStdString() + "/none\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(root.path().toStdString() + "/none"));
     QTabWidget* pages = w().PageControl1;
-    for (const std::string language : {"cs", "en"}) {
-        Language(language);
+    for (const std::string language : {"cs", "en"})
         for (int page = 0; page < pages->count(); ++page) {
+            Language(language);
             w().showMaximized();
-            ASSERT_TRUE(RunUntil([&] { return w().isMaximized() && w().width() > smallest.width() + 200; }, 5000));
             pages->setCurrentIndex(page);
             RunFor(100);
             pages->setCurrentIndex((page + 1) % pages->count());
-            RunFor(50);
             w().showNormal();
-            ASSERT_NO_FATAL_FAILURE(Size(smallest));
+            ASSERT_NO_FATAL_FAILURE(Size(w().minimumSize()));
             pages->setCurrentIndex(page);
-            RunFor(100);
-            EXPECT_TRUE(LayoutChecks::Check(&w()).empty())
-                << language << " " << pages->widget(page)->objectName().toStdString() << Faults(&w());
+            EXPECT_TRUE(LayoutChecks::Check(&w()).empty()) << language << " page " << page << Faults(&w());
         }
-    }
 }

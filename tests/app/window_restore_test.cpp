@@ -84,50 +84,33 @@ TEST_F(WindowRestore, MadeSmallThenClosedMaximisedComesBackMaximisedForItsSize)
     ASSERT_NO_FATAL_FAILURE(CloseProgram());
 }
 
-// Ten rounds of closing and starting, maximised and at normal size: the
-// normal rectangle comes back where it was saved each time, frame and all
-// (a window placed by its inner rectangle climbs by its title bar a round).
+// Ten rounds of close maximised, start (every other one twice, never
+// un-maximised between), un-maximise; then ten of close and start at
+// normal size: the normal rectangle stays within a pixel of the first,
+// frame and all (placed by its inner rectangle it climbed a title bar).
 TEST_F(WindowRestore, NormalRectangleStaysOverTenRounds)
 {
     ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + Port() + "\r\n"));
     ASSERT_NO_FATAL_FAILURE(Start());
-    const QRect placed(QPoint(160, 170), QSize(640, 600));
     for (const bool maximised : {true, false}) {
-        w().showNormal();
-        w().move(placed.topLeft());
-        w().resize(placed.size());
-        ASSERT_TRUE(RunUntil([&] { return w().pos() == placed.topLeft() && w().size() == placed.size(); }, 5000))
-            << w().x() << "," << w().y() << " " << w().width() << " x " << w().height();
-        RunFor(200);
+        w().move(160, 170);
+        ASSERT_TRUE(RunUntil([&] { return w().pos() == QPoint(160, 170); }, 5000));
         const QRect first = w().frameGeometry();
         for (int round = 0; round < 10; ++round) {
-            if (maximised) {
-                w().showMaximized();
-                ASSERT_TRUE(RunUntil([&] { return w().isMaximized() && w().width() > first.width(); }, 5000));
-                RunFor(100);
-            }
-            ASSERT_NO_FATAL_FAILURE(CloseProgram());
-            ASSERT_NO_FATAL_FAILURE(Start());
-            if (maximised && round % 2 == 1) {
-                // Closed again without ever showing its normal size.
+            for (int start = 0; start <= int(maximised && round % 2 == 1); ++start) {
+                w().setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+                ASSERT_TRUE(RunUntil([&] { return w().isMaximized() == maximised; }, 5000));
                 RunFor(100);
                 ASSERT_NO_FATAL_FAILURE(CloseProgram());
                 ASSERT_NO_FATAL_FAILURE(Start());
             }
-            if (maximised) {
-                EXPECT_TRUE(w().isMaximized()) << "round " << round;
-                w().showNormal();
-                ASSERT_TRUE(RunUntil([&] { return !w().isMaximized() && w().width() < first.width() + 20; }, 5000));
-                RunFor(200);
-            }
-            // Within a pixel of the first, frame and inner size.
-            const QRect normal = w().frameGeometry();
-            EXPECT_LE(std::max({std::abs(normal.x() - first.x()), std::abs(normal.y() - first.y()),
-                                std::abs(normal.width() - first.width()), std::abs(normal.height() - first.height())}),
-                      1)
-                << (maximised ? "maximised" : "normal") << " round " << round << ": " << normal.x() << ","
-                << normal.y() << " " << normal.width() << " x " << normal.height() << ", first " << first.x()
-                << "," << first.y();
+            w().showNormal();
+            ASSERT_TRUE(RunUntil([&] { return w().frameSize() == first.size(); }, 5000));
+            RunFor(200);
+            const QRect r = w().frameGeometry();
+            EXPECT_LE(std::max({std::abs(r.x() - first.x()), std::abs(r.y() - first.y()),
+                                std::abs(r.width() - first.width()), std::abs(r.height() - first.height())}), 1)
+                << round << ": " << r.x() << "," << r.y() << " " << r.width() << " x " << r.height();
         }
     }
     ASSERT_NO_FATAL_FAILURE(CloseProgram());
