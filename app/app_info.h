@@ -14,6 +14,7 @@
 class QProgressBar;
 class QTimer;
 class QWidget;
+class VTixNormalFrames;
 class VTixWindowOrder;
 namespace Platform {
 class TRegistry;
@@ -280,4 +281,7 @@ private:
     // child of it, so Qt frees it).
     static VTixWindowOrder* NewWindowOrder(VTixAppInfo* owner);
     VTixWindowOrder* FWindowOrder = NewWindowOrder(this);
+    // The placed forms' normal rectangles while they are maximised.
+    static VTixNormalFrames* NewNormalFrames(VTixAppInfo* owner);
+    VTixNormalFrames* FNormalFrames = NewNormalFrames(this);
 };

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -92,6 +93,43 @@ namespace {
 
 constexpr Qt::WindowStates kSizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The form's normal rectangle (frame position, size inside the frame) as
+// the window manager last showed it in the normal state.
+constexpr char kNormalFrame[] = "tixNormalFrame";
+
+}  // namespace
+
+// Keeps each placed form's normal rectangle while it is maximised or
+// minimised: Qt keeps the inner one only, and the frame around a maximised
+// window differs from the normal one (or a window started maximised has
+// never shown its normal frame).
+class VTixNormalFrames : public QObject {
+public:
+    explicit VTixNormalFrames(QObject* parent) : QObject(parent) {}
+
+    void watch(QWidget* form, const QRect& placed)
+    {
+        form->setProperty(kNormalFrame, placed);
+        form->installEventFilter(this);  // once: installing again moves it first
+    }
+
+protected:
+    // Sees the placed forms' own events only.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType()) {
+            auto* form = static_cast<QWidget*>(watched);
+            // Before the window manager has shown it, its frame is not known.
+            if (form->isWindow() && form->testAttribute(Qt::WA_Mapped) && !(form->windowState() & kSizeStates))
+                form->setProperty(kNormalFrame, QRect(form->pos(), form->size()));
+        }
+        return false;
+    }
+};
+
+namespace {
+
 // The window placement's show states.
 constexpr int kShowNormal = 1;
 constexpr int kShowMinimized = 2;
@@ -161,6 +199,8 @@ QRect normalRectOf(const QWidget* form)
 {
     if (!(form->windowState() & kSizeStates))
         return QRect(form->pos(), currentSizeOf(form));
+    if (const QVariant noted = form->property(kNormalFrame); noted.isValid())
+        return noted.toRect();
     const QRect normal = form->normalGeometry();
     if (!normal.isValid())
         return QRect(form->pos(), form->size());
@@ -269,6 +309,8 @@ void orderByStack(std::vector<QWidget*>& forms, const std::vector<QWidget*>& sta
 }  // namespace
 
 VTixWindowOrder* VTixAppInfo::NewWindowOrder(VTixAppInfo* owner) { return new VTixWindowOrder(owner); }
+
+VTixNormalFrames* VTixAppInfo::NewNormalFrames(VTixAppInfo* owner) { return new VTixNormalFrames(owner); }
 
 std::vector<QWidget*> VTixAppInfo::windowStack() const { return FWindowOrder->stack(); }
 
@@ -487,10 +529,16 @@ void VTixAppInfo::loadForm(QWidget* form, Platform::TRegistry& ini, const std::s
     // or minimised window returns to it.
     if (form->windowState() & kSizeStates)
         form->setWindowState(form->windowState() & ~kSizeStates);
-    if (form->pos() != r.topLeft())
-        form->move(r.topLeft());
     if (form->size() != r.size())
         form->resize(r.size());
+    if (form->pos() != r.topLeft())
+        form->move(r.topLeft());
+    // A window not shown yet has no frame: the window manager is told that
+    // the position is the frame's, else the inner window would stand there
+    // and the whole window one title bar higher than saved.
+    if (QWindow* handle = form->windowHandle(); handle && !form->testAttribute(Qt::WA_Mapped))
+        handle->setFramePosition(r.topLeft());
+    FNormalFrames->watch(form, r);
     if (states != form->windowState())
         form->setWindowState(states);
     if (visible) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "app/form_main_general.h"
 #include "foundation/qt/dpi_fix.h"
 #include "platform/qt/qt_text.h"
 
@@ -50,6 +51,15 @@ inline QScrollArea* ScrollingPage(QWidget* page, const char* scrollName, const c
 {
     auto* panel = Named(new QWidget, panelName);
     panel->setLayout(page->layout());
+    // A page shown again after the window was resized while it was hidden:
+    // the scroll area resizes the panel in the middle of showing it, and
+    // Qt then sends it no resize, so its layout would stay at the size
+    // before (controls cut at the right, with no scroll bar).
+    new TEventHook(panel, QEvent::Show, [panel] {
+        QLayout* layout = panel->layout();
+        if (layout && layout->geometry() != panel->contentsRect())
+            layout->setGeometry(panel->contentsRect());
+    });
     auto* scroll = Named(new QScrollArea(page), scrollName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

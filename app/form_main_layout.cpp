@@ -23,6 +23,7 @@
 #include "app/form_main_controls.h"
 #include "app/terminal.h"
 #include "engine/uniset.h"
+#include "foundation/qt/dpi_fix.h"
 #include "platform/qt/qt_text.h"
 #include "serial/vtscomm32.h"
 #include "translation/forms/tixlanguage_forms.h"
@@ -113,6 +114,9 @@ void TFormMain::buildTopBar(QWidget* parent, QBoxLayout* into)
     ComboComm->setInsertPolicy(QComboBox::NoInsert);
     ComboComm->setMinimumContentsLength(10);
     ComboComm->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // At the window's smallest width the port list gives way, not the
+    // port state beside it ("Port blocked" was cut).
+    ComboComm->setMinimumWidth(DpiFix::DesignPixels(ComboComm, 60));
     LabelPort->setBuddy(ComboComm);
     BtnDisCon = Named(new QPushButton(Cz("P\xF8ipojit"), parent), "BtnDisCon");
     BtnDisCon->setMinimumWidth(80);

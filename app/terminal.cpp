@@ -55,6 +55,12 @@ void VTixTerminal::buildForm()
     FPane = std::make_unique<VTixTerminalPane>(form->RichEdit);
     form->onClose = [this](QCloseEvent* e) { closeRequested(e); };
     form->onMoveOrResize = [this] { rememberFloatingGeometry(); };
+    // A pane the user does not work in keeps its newest line in view
+    // whatever size it gets, not the older lines it showed at the top.
+    form->onPaneResized = [this] {
+        if (FPane && !userWorksInPane(false))
+            FPane->ShowEnd();
+    };
     form->onActivate = [this] {
         // The title bar stays reachable whenever the window comes forward.
         if (FForm && FForm->isWindow())

@@ -152,6 +152,7 @@ QRect VTixTerminalForm::rectOf(const Placed& p) const
 
 void VTixTerminalForm::layoutControls()
 {
+    const QSize paneBefore = RichEdit->size();
     for (const Placed& p : placed_) {
         if (p.control == this)
             continue;
@@ -169,6 +170,9 @@ void VTixTerminalForm::layoutControls()
     QRect pane = RichEdit->geometry();
     pane.setBottom(std::max(pane.top(), ManualLine->geometry().top() - gap) - 1);
     RichEdit->setGeometry(pane);
+    // A hidden pane is resized when it shows, and is told so then.
+    if (onPaneResized && RichEdit->size() != paneBefore && RichEdit->isVisible())
+        onPaneResized();
 }
 
 void VTixTerminalForm::changeEvent(QEvent* event)

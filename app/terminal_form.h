@@ -58,6 +58,9 @@ public:
 
     std::function<void(QCloseEvent*)> onClose;
     std::function<void()> onMoveOrResize;
+    // The shown output pane changed its size (it has laid out its lines
+    // for it already).
+    std::function<void()> onPaneResized;
     std::function<void()> onActivate;
 
 protected:

@@ -3,7 +3,8 @@
 // in test mode (every control shown), on the simulated device with data
 // in letters of both code pages: no control lies over another and no
 // caption, button text or label is cut (LayoutChecks), the SMS list's
-// first rows read whole; pictures of each go to the build folder's
+// first rows read whole, and a page resized while hidden fits when shown
+// again; pictures of each go to the build folder's
 // "screenshots" (or $ZELVITOR_SCREENSHOTS) for a look by eye.
 // scripts/screenshots.sh runs this in an X session with a window manager,
 // where the pictures show the window as the screen does, frame and all.
@@ -217,4 +218,26 @@ TEST_F(PagesScreenshot, EveryPageAndDialogLaidOutInBothLanguagesAtBothSizes)
     w().configClean = true;
     w().close();
     ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 10000));
+}
+
+// Every page shown after the window was made smallest while it was hidden
+// (maximised with the page in front first), in both languages; with no
+// device the port state is the longest one, "Port blocked".
+TEST_F(PagesScreenshot, APageResizedWhileHiddenFitsWhenShown)
+{
+    ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + root.path().toStdString() + "/none\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(root.path().toStdString() + "/none"));
+    QTabWidget* pages = w().PageControl1;
+    for (const std::string language : {"cs", "en"})
+        for (int page = 0; page < pages->count(); ++page) {
+            Language(language);
+            w().showMaximized();
+            pages->setCurrentIndex(page);
+            RunFor(100);
+            pages->setCurrentIndex((page + 1) % pages->count());
+            w().showNormal();
+            ASSERT_NO_FATAL_FAILURE(Size(w().minimumSize()));
+            pages->setCurrentIndex(page);
+            EXPECT_TRUE(LayoutChecks::Check(&w()).empty()) << language << " page " << page << Faults(&w());
+        }
 }

@@ -477,6 +477,13 @@ TEST_F(TerminalOutput, UnfocusedPaneShowsItsNewestLinePastTheTrimAndWhenShownAga
     EXPECT_LT(edit->document()->blockCount(), 1200) << "trimmed at its limit";
     EXPECT_NE(edit->document()->firstBlock().text(), " - AT+CSQ 0");
 
+    // Shrunk and grown with no new line: the newest line whole in view.
+    for (const QSize size : {QSize(1200, 800), QSize(400, 442), QSize(1200, 800)}) {
+        d.owner.resize(size);
+        TestSupport::ProcessUntil([&] { return d.owner.size() == size; }, 5000);
+        EXPECT_TRUE(Shows(edit, newest())) << size.width() << ", first shown " << FirstShown(edit).toStdString();
+    }
+
     // Behind another page lines keep coming; shown again, the pane shows
     // the newest.
     d.pages->setCurrentIndex(0);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/x_session.h"
@@ -80,6 +81,38 @@ TEST_F(WindowRestore, MadeSmallThenClosedMaximisedComesBackMaximisedForItsSize)
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_FALSE(w().isMaximized());
     EXPECT_EQ(w().size(), small);
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+}
+
+// Ten rounds of close maximised, start (every other one twice, never
+// un-maximised between), un-maximise; then ten of close and start at
+// normal size: the normal rectangle stays within a pixel of the first,
+// frame and all (placed by its inner rectangle it climbed a title bar).
+TEST_F(WindowRestore, NormalRectangleStaysOverTenRounds)
+{
+    ASSERT_NO_FATAL_FAILURE(RememberSettings("[General]\r\nCommPort=" + Port() + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const bool maximised : {true, false}) {
+        w().move(160, 170);
+        ASSERT_TRUE(RunUntil([&] { return w().pos() == QPoint(160, 170); }, 5000));
+        const QRect first = w().frameGeometry();
+        for (int round = 0; round < 10; ++round) {
+            for (int start = 0; start <= int(maximised && round % 2 == 1); ++start) {
+                w().setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+                ASSERT_TRUE(RunUntil([&] { return w().isMaximized() == maximised; }, 5000));
+                RunFor(100);
+                ASSERT_NO_FATAL_FAILURE(CloseProgram());
+                ASSERT_NO_FATAL_FAILURE(Start());
+            }
+            w().showNormal();
+            ASSERT_TRUE(RunUntil([&] { return w().frameSize() == first.size(); }, 5000));
+            RunFor(200);
+            const QRect r = w().frameGeometry();
+            EXPECT_LE(std::max({std::abs(r.x() - first.x()), std::abs(r.y() - first.y()),
+                                std::abs(r.width() - first.width()), std::abs(r.height() - first.height())}), 1)
+                << round << ": " << r.x() << "," << r.y() << " " << r.width() << " x " << r.height();
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(CloseProgram());
 }
 
