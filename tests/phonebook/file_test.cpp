@@ -222,8 +222,10 @@ TEST_F(PhonebookFile, AFailedSaveKeepsTheOldFileWhole)
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"Phonebook.ini", longName})) << "no temporary left";
 
-    // A file in a folder that does not exist cannot be written.
-    EXPECT_EQ(model.saveToFile(dir.File("no/such.ini")), "Nelze zapsat seznam do souboru " + dir.File("no/such.ini"));
+    // A file in a folder that does not exist cannot be written; its name
+    // is shown in the system code page.
+    EXPECT_EQ(model.saveToFile(dir.File("\xC5\xBE\xC3\xA1" "dn\xC3\xA1/such.ini")),
+              "Nelze zapsat seznam do souboru " + dir.File("\x9E\xE1" "dn\xE1/such.ini"));
 }
 
 TEST_F(PhonebookFile, WhereNoTemporaryCanBeMadeTheFileIsWrittenInPlace)
