@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -164,6 +165,8 @@ void TFormMain::VTixAppInfo1ApplRunning()
 {
     if (closeDone)
         return;
+    // Fired in the program's own loop, never inside a question's.
+    outerLoopLevel = QThread::currentThread()->loopLevel();
     createEngine();
     startupInit();
 }

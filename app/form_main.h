@@ -689,7 +689,9 @@ private:
     static void closeModalWidgets();
     // Code below waits in a nested event loop (a question, a dialog): the
     // engine it may use stays until that loop has returned.
-    static bool withinNestedLoop();
+    bool withinNestedLoop() const;
+    // The level of the loop start-up ran in (the program's own loop).
+    int outerLoopLevel = 1;
     void setUpSessionHandling();
     void removeSessionHandling();
     void terminationSignalArrived();

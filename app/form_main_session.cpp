@@ -165,11 +165,9 @@ void TFormMain::closeModalWidgets()
     }
 }
 
-bool TFormMain::withinNestedLoop()
+bool TFormMain::withinNestedLoop() const
 {
-    // The program's own loop is level 1 (tests that drive the window
-    // without it, level 0).
-    return QThread::currentThread()->loopLevel() > 1;
+    return QThread::currentThread()->loopLevel() > outerLoopLevel;
 }
 
 void TFormMain::endSessionOverdue()
