@@ -3,7 +3,6 @@
 // a save that fails leaving the old file whole.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -196,31 +195,24 @@ TEST_F(PhonebookFile, AFailedSaveKeepsTheOldFileWhole)
     for (int i = 2; i <= 60; ++i)
         rig.Read("SM", 1, 250, {{i, "+4207770000" + std::to_string(i), "Entry " + std::to_string(i)}});
     const std::string old = "[SM]\r\n1,\"1\",\"old\"\r\n\r\n";
-    // Beside a temporary, and in place where the folder refuses one (a
-    // name too long for the temporary's).
-    const std::string longName = std::string(250, 'p') + ".ini";
-    for (const std::string& file : {path, dir.File(longName)}) {
-        WriteFile(file, old);
-        // A child under a file-size limit smaller than the new file: the
-        // disk is full for it (SIGXFSZ ignored, so writes report EFBIG).
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{512, 512};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            const std::string message = model.saveToFile(file);
-            ::_exit(message == "Nelze zapsat seznam do souboru " + file ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal: " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report its failure: " << file;
-        EXPECT_EQ(ReadFile(file), old) << file;
+    WriteFile(path, old);
+    // A child under a file-size limit smaller than the new file: writing
+    // fails (SIGXFSZ ignored, so the write reports EFBIG).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string message = model.saveToFile(path);
+        ::_exit(message == "Nelze zapsat seznam do souboru " + path ? 0 : 1);
     }
-    auto files = Files();
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Phonebook.ini", longName})) << "no temporary left";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report its failure";
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Phonebook.ini"}) << "no temporary left";
 
     // A file in a folder that does not exist cannot be written; its name
     // is shown in the system code page.
@@ -234,6 +226,19 @@ TEST_F(PhonebookFile, WhereNoTemporaryCanBeMadeTheFileIsWrittenInPlace)
     // A name so long that the temporary's longer name is refused.
     const std::string name = std::string(250, 'p') + ".ini";
     const std::string longPath = dir.File(name);
+    WriteFile(longPath, "old");
+    // The disk full for it (a file-size limit below the new lines):
+    // refused, the old file whole.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit full{16, saved.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const std::string message = model.saveToFile(longPath);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(message, "Nelze zapsat seznam do souboru " + longPath);
+    EXPECT_EQ(ReadFile(longPath), "old");
     WriteFile(longPath, std::string(100, 'o'));  // longer than the new lines: no tail left
     EXPECT_EQ(model.saveToFile(longPath), "");
     EXPECT_EQ(ReadFile(longPath), "[SM]\r\n1,\"601\",\"A\"\r\n\r\n");
