@@ -132,8 +132,7 @@ enum class TThen { Nothing, ResetDevice, CloseChanged };
 struct TQuestionRow {
     const char* name;
     ModemSim::TSimCard card;
-    const char* pin;    // of the configuration
-    const char* yesTo;  // a box answered Yes on the way
+    const char* pin;  // of the configuration
     TThen then;
     const char* question;
 };
@@ -145,8 +144,9 @@ struct EndDuringAQuestion : LaterStart, ::testing::WithParamInterface<TQuestionR
     static const char* ProgramConfig() { return std::getenv("ZELVITOR_PROGRAM_CONFIG"); }
     void SetUp() override { ProgramConfig() ? void() : LaterStart::SetUp(); }
     void TearDown() override { ProgramConfig() ? void() : LaterStart::TearDown(); }
-    // The user there: each box shown is written out, and answered Yes
-    // where the row says so; the save row changes the call type and closes.
+    // The user there: each box shown is written out; the PIN question on
+    // the way to another is answered Yes; the save row changes the call
+    // type and closes.
     static void Probe()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -154,7 +154,7 @@ struct EndDuringAQuestion : LaterStart, ::testing::WithParamInterface<TQuestionR
             box->setProperty("seen", true);
             std::printf("box: %s\n", box->text().toUtf8().constData());
             std::fflush(stdout);
-            if (*ProgramRow->yesTo && box->text().startsWith(QString::fromUtf8(ProgramRow->yesTo)))
+            if (box->text().startsWith("Chcete") && !box->text().startsWith(ProgramRow->question))
                 box->button(QMessageBox::Yes)->click();
         } else if (ProgramRow->then == TThen::CloseChanged && !box && FormMain && FormMain->initDone &&
                    !FormMain->closing) {
@@ -190,13 +190,12 @@ TEST_P(EndDuringAQuestion, EndsAtOnceAndTheNextStartShowsTheWindow)
     ASSERT_NO_FATAL_FAILURE(
         RememberSettings("[General]\r\nCommPort=" + sim->PtyPath() + "\r\n[Project]\r\nPIN=" + row.pin + "\r\n"));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZELVITOR_PROGRAM_CONFIG", configHome.Path());
-    program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    qputenv("ZELVITOR_PROGRAM_CONFIG", configHome.Path().toUtf8());
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    qunsetenv("ZELVITOR_PROGRAM_CONFIG");
     std::string output;
     const auto shown = [&] {
         output += program.readAll().toStdString();
@@ -228,11 +227,10 @@ TEST_P(EndDuringAQuestion, EndsAtOnceAndTheNextStartShowsTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     Questions, EndDuringAQuestion,
     ::testing::Values(
-        TQuestionRow{"Pin", ModemSim::TSimCard::Pin, "2468", "", TThen::Nothing, "Chcete nyní vložit PIN 2468?"},
-        TQuestionRow{"BadPin", ModemSim::TSimCard::Pin, "1111", "Chcete", TThen::Nothing, "Byl zadán špatný PIN"},
-        TQuestionRow{"NoCard", ModemSim::TSimCard::NoCard, "", "", TThen::Nothing, "Není vložena SIM karta"},
-        TQuestionRow{"DeviceReset", ModemSim::TSimCard::Pin, "2468", "Chcete", TThen::ResetDevice,
+        TQuestionRow{"Pin", ModemSim::TSimCard::Pin, "2468", TThen::Nothing, "Chcete nyní vložit PIN 2468?"},
+        TQuestionRow{"BadPin", ModemSim::TSimCard::Pin, "1111", TThen::Nothing, "Byl zadán špatný PIN"},
+        TQuestionRow{"NoCard", ModemSim::TSimCard::NoCard, "", TThen::Nothing, "Není vložena SIM karta"},
+        TQuestionRow{"DeviceReset", ModemSim::TSimCard::Pin, "2468", TThen::ResetDevice,
                      "Zařízení se zřejmě vyresetovalo"},
-        TQuestionRow{"SaveQuestion", ModemSim::TSimCard::Ready, "", "", TThen::CloseChanged,
-                     "Konfigurace byla změněna"}),
+        TQuestionRow{"SaveQuestion", ModemSim::TSimCard::Ready, "", TThen::CloseChanged, "Konfigurace byla změněna"}),
     [](const ::testing::TestParamInfo<TQuestionRow>& info) { return std::string(info.param.name); });
