@@ -141,8 +141,53 @@ int VTixAppInfo::MessageBox(const std::string& caption, const std::string& text,
     return showBox(caption, text, flags | MB_SETFOREGROUND);
 }
 
+namespace {
+
+struct TBoxButton {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+std::vector<TBoxButton> BoxButtons(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+// A box closed without a button: Cancel where it has one, else the only
+// or the last answer, as the Windows box does for Escape.
+int ClosedAnswer(const std::vector<TBoxButton>& buttons)
+{
+    for (const TBoxButton& b : buttons)
+        if (b.id == IDCANCEL)
+            return IDCANCEL;
+    return buttons.back().id;
+}
+
+}  // namespace
+
+void VTixAppInfo::EndQuestions()
+{
+    FQuestionsEnded = true;
+    // Innermost first; each box's own loop returns once the caller's
+    // stack is back in it.
+    for (auto it = FOpenBoxes.rbegin(); it != FOpenBoxes.rend(); ++it)
+        if (*it)
+            (*it)->reject();
+}
+
 int VTixAppInfo::showBox(const std::string& caption, const std::string& text, unsigned flags)
 {
+    const std::vector<TBoxButton> buttons = BoxButtons(flags);
+    if (FQuestionsEnded)
+        return ClosedAnswer(buttons);
     const bool inhibit = FInhibitApplRunning;
     FInhibitApplRunning = true;
     struct Restore {
@@ -162,28 +207,11 @@ int VTixAppInfo::showBox(const std::string& caption, const std::string& text, un
     case MB_ICONASTERISK: icon = QMessageBox::Information; break;
     default: break;
     }
-    struct Btn {
-        QMessageBox::StandardButton button;
-        int id;
-    };
-    std::vector<Btn> buttons;
-    switch (flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
-    }
     QWidget* parent = QApplication::activeWindow();
     if (!parent && FOwner)
         parent = FOwner->window();
     QMessageBox box(icon, Platform::ToQString(caption), Platform::ToQString(text), QMessageBox::NoButton, parent);
-    for (const Btn& b : buttons)
+    for (const TBoxButton& b : buttons)
         box.addButton(b.button);
     const size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
@@ -192,17 +220,17 @@ int VTixAppInfo::showBox(const std::string& caption, const std::string& text, un
         box.raise();
         box.activateWindow();
     }
+    FOpenBoxes.emplace_back(&box);
+    struct Open {
+        std::vector<QPointer<QMessageBox>>& boxes;
+        ~Open() { boxes.pop_back(); }
+    } open{FOpenBoxes};
     box.exec();
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-    for (const Btn& b : buttons)
+    for (const TBoxButton& b : buttons)
         if (b.button == pressed)
             return b.id;
-    // Closed without a button: Cancel where the box has one, else the only
-    // or the last answer, as the Windows box does for Escape.
-    for (const Btn& b : buttons)
-        if (b.id == IDCANCEL)
-            return IDCANCEL;
-    return buttons.back().id;
+    return ClosedAnswer(buttons);
 }
 
 bool VTixAppInfo::SplitKeyPath(const std::string& keyPath, std::string& organization,

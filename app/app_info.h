@@ -11,6 +11,7 @@
 #include "foundation/qt/dpi_fix.h"
 #include "app/file_version_info.h"
 
+class QMessageBox;
 class QProgressBar;
 class QTimer;
 class QWidget;
@@ -112,6 +113,11 @@ public:
     int MessageBox(const std::string& caption, const std::string& text, unsigned flags);
     // Tests (and anything that must not block) answer the boxes here.
     void SetMessageBoxResponder(TMessageBoxResponder responder) { FResponder = std::move(responder); }
+    // No one is left to answer (the session ends): every open box closes
+    // as if Escape were pressed, and every later one gives that answer at
+    // once, shown to no one and asked of no responder.
+    void EndQuestions();
+    bool QuestionsEnded() const { return FQuestionsEnded; }
 
     // Per-user values under RegistryPath + AppName + "\" + section.
     std::string ReadRegistryString(const std::string& section, const std::string& name,
@@ -255,6 +261,9 @@ private:
     TNotifyEvent FOnApplRunning;
     TNotifyEvent FOnOwnerFirstShow;
     TMessageBoxResponder FResponder;
+    bool FQuestionsEnded = false;
+    // The boxes on screen, outermost first.
+    std::vector<QPointer<QMessageBox>> FOpenBoxes;
     QPointer<QWidget> FOwner;
     bool FOwnerHooked = false;
     std::unique_ptr<QTimer> FStartupTimer;

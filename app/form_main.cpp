@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -164,6 +165,8 @@ void TFormMain::VTixAppInfo1ApplRunning()
 {
     if (closeDone)
         return;
+    // Fired in the program's own loop, never inside a question's.
+    outerLoopLevel = QThread::currentThread()->loopLevel();
     createEngine();
     startupInit();
 }
@@ -288,6 +291,12 @@ void TFormMain::closeEvent(QCloseEvent* event)
     }
     bool canClose = true;
     FormCloseQuery(canClose);
+    if (closeDone) {
+        // The question's loop saw the close end: nothing is saved from a
+        // window already gone.
+        event->accept();
+        return;
+    }
     if (!canClose) {
         event->ignore();
         return;
@@ -331,17 +340,21 @@ void TFormMain::FormClose(TCloseAction& Action)
         VTSComm321->StopComm();
         return;
     }
+    // A question or dialog still open below may go on with the engine.
+    if (withinNestedLoop())
+        return;
     closeFinished();
     Action = caFree;
 }
 
 void TFormMain::closeFinished()
 {
-    // The engine first: it points at the port component.
-    uniset.reset();
-    VTSComm321.reset();
+    // No tick once the engine goes; the engine before the port component
+    // it points at.
     Timer1->stop();
     closeDone = true;
+    uniset.reset();
+    VTSComm321.reset();
     removeSessionHandling();
 }
 

@@ -287,12 +287,14 @@ public:
     // process; the program entry calls it).
     static bool InstallTerminationSignals();
     // The session ends (a signal, or the session manager without a way to
-    // ask): no question, nothing saved; the staged close runs.
+    // ask): open questions and dialogs go as cancelled, none is asked any
+    // more, the configuration is not saved; the staged close runs.
     void endSession();
     // The session manager asks to save (QGuiApplication::commitDataRequest).
     void commitDataRequest(QSessionManager& manager);
-    // Longest the end of a session waits for the staged close.
-    static constexpr uint32_t SessionCloseLimit = 8000;
+    // Longest the end of a session waits for the staged close (which
+    // forces the port closed after 2000 ms).
+    static constexpr uint32_t SessionCloseLimit = 3000;
 
     // ---- Tick, receive path, port display (form_main_tick.cpp) ----------
     // Set while a timer tick runs: a tick due meanwhile is skipped.
@@ -677,6 +679,19 @@ private:
     void restoreTerminalPlacement();
     // Runs the staged close until it is done or `limit` ms have passed.
     void runCloseToEnd(uint32_t limit);
+    // The end of a session starts the staged close (once out of any
+    // nested loop).
+    void beginSessionClose();
+    // The end of a session took too long: the close ends without the
+    // engine, at once or once every nested loop has returned.
+    void endSessionOverdue();
+    // Dialogs and menus open in a loop of their own go as cancelled.
+    static void closeModalWidgets();
+    // Code below waits in a nested event loop (a question, a dialog): the
+    // engine it may use stays until that loop has returned.
+    bool withinNestedLoop() const;
+    // The level of the loop start-up ran in (the program's own loop).
+    int outerLoopLevel = 1;
     void setUpSessionHandling();
     void removeSessionHandling();
     void terminationSignalArrived();

@@ -129,7 +129,8 @@ bool TFormMain::optionsDialogVisible()
 
 void TFormMain::showOptionsDialog()
 {
-    if (!FormOptions)
+    // At the end of a session no one is there to fill it in.
+    if (!FormOptions || sessionEnding)
         return;
     FormOptions->show();
     FormOptions->raise();

@@ -1,11 +1,14 @@
-// The end of the user's session: SIGTERM and SIGHUP (through a pipe, so the
-// work runs on the main thread) and the session manager's request to save.
-// Either way the staged close runs with its forced port close, and the wait
-// for it is bounded.
+// The end of the user's session: SIGTERM, SIGINT and SIGHUP (through a
+// pipe, so the work runs on the main thread) and the session manager's
+// request to save. Either way no one is left to answer: open questions and
+// dialogs go as cancelled, the staged close runs with its forced port
+// close, and the wait for it is bounded.
 #include <QApplication>
+#include <QDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
@@ -45,7 +48,8 @@ bool TFormMain::InstallTerminationSignals()
     sa.sa_handler = OnTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    const bool ok = ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGHUP, &sa, nullptr) == 0;
+    const bool ok = ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0 &&
+                    ::sigaction(SIGHUP, &sa, nullptr) == 0;
     return ok;
 }
 
@@ -104,23 +108,84 @@ void TFormMain::commitDataRequest(QSessionManager& manager)
         }
     }
     endSession();
+    // The session manager goes on once the window has closed; from within
+    // a nested loop the close ends only once that loop has returned.
+    if (!withinNestedLoop())
+        runCloseToEnd(SessionCloseLimit);
 }
 
 void TFormMain::endSession()
 {
     if (closeDone)
         return;
+    // No one is there to answer: what is open goes as cancelled (the save
+    // question at closing counts as "No"), and nothing is asked any more.
+    VTixAppInfo1->EndQuestions();
+    closeModalWidgets();
+    if (sessionEnding)
+        return;
     sessionEnding = true;
-    if (closeQueryBusy) {
-        // The save question is on screen: it goes, counted as "No".
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    } else if (!closeQueryAsked) {
+    if (!closeQueryBusy && !closeQueryAsked) {
         closeQueryAsked = true;
         configClean = true;
     }
+    QTimer::singleShot(SessionCloseLimit, this, [this] { endSessionOverdue(); });
+    // A save question on screen goes on with the close it was asked for.
+    if (!closeQueryBusy)
+        beginSessionClose();
+}
+
+void TFormMain::beginSessionClose()
+{
+    if (closeDone || closing)
+        return;
+    // The staged close begins while the window is shown, but not under a
+    // question or dialog that has yet to return into the code that opened
+    // it: the engine is told to finish once that code is done.
+    if (withinNestedLoop()) {
+        QTimer::singleShot(10, this, [this] { beginSessionClose(); });
+        return;
+    }
     close();
-    runCloseToEnd(SessionCloseLimit);
+}
+
+void TFormMain::closeModalWidgets()
+{
+    // Bounded: a widget that will not go is left.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        if (!open)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+}
+
+bool TFormMain::withinNestedLoop() const
+{
+    return QThread::currentThread()->loopLevel() > outerLoopLevel;
+}
+
+void TFormMain::endSessionOverdue()
+{
+    if (closeDone)
+        return;
+    VTixAppInfo1->EndQuestions();
+    closeModalWidgets();
+    if (withinNestedLoop()) {
+        // Code waiting in a nested loop may still use the engine: every
+        // loop ends, and the window (and the engine with it) goes once
+        // they have returned.
+        QCoreApplication::exit(0);
+        return;
+    }
+    closeFinished();  // the engine never finished: go all the same
+    close();
+    QCoreApplication::quit();
 }
 
 void TFormMain::runCloseToEnd(uint32_t limit)
@@ -136,8 +201,5 @@ void TFormMain::runCloseToEnd(uint32_t limit)
             QThread::msleep(5);
     }
     if (!closeDone)
-        closeFinished();  // the engine never finished: go all the same
-    close();
-    QCoreApplication::processEvents();
-    QCoreApplication::quit();
+        endSessionOverdue();
 }

@@ -9,9 +9,16 @@
 #include "foundation/tixutils_misc.h"
 #include "foundation/tixutils_quote.h"
 #include "phonebook/phonebook.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 
 namespace {
+
+// A file name (the file system's UTF-8) in a message (the system code page).
+std::string Shown(const std::string& fileName)
+{
+    return Platform::Utf8ToAnsi(fileName, Platform::SystemCodePage());
+}
 
 std::string EntryLine(const VTixPhoneBookRecord& entry)
 {
@@ -69,7 +76,7 @@ std::string VTixPhoneBook::saveToFile(const std::string& fileName, const std::ve
     }
     if (Platform::TIniFile::WriteLines(fileName, lines))
         return {};
-    return Tixutils::SafePrintf(getText("CannotWriteToFile", "Nelze zapsat seznam do souboru %1"), {fileName});
+    return Tixutils::SafePrintf(getText("CannotWriteToFile", "Nelze zapsat seznam do souboru %1"), {Shown(fileName)});
 }
 
 std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool deleteOld, bool preservePositions,
@@ -78,7 +85,7 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
     std::vector<std::string> lines;
     if (!Platform::TIniFile::ReadLines(fileName, lines))
         return Tixutils::SafePrintf(getText("Common", "FileNotFound", "Nepoda\xF8ilo se nal\xE9zt soubor %1"),
-                                    {fileName});
+                                    {Shown(fileName)});
     if (apply && deleteOld)
         for (const auto& storage : storages) {
             // A memory the device does not let us write keeps its entries.

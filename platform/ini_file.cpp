@@ -58,11 +58,12 @@ std::string unquote(std::string_view v)
     return std::string(v);
 }
 
+// The data from the file's start.
 bool writeAll(int fd, const std::string& data)
 {
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -73,10 +74,44 @@ bool writeAll(int fd, const std::string& data)
     return true;
 }
 
+// The file rewritten where it is, for a folder that refuses a temporary
+// (no free inode, no right to write the folder). Nothing of the old
+// content is overwritten before the room for the new one is reserved: a
+// full disk leaves the file as it was, and false.
+bool rewriteInPlace(const std::string& fileName, const std::string& data, bool exists, mode_t mode)
+{
+    const int create = exists ? 0 : O_CREAT | O_EXCL;
+    int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC | create, mode);
+    if (fd < 0 && errno == EACCES)  // may write but not read it
+        fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | create, mode);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!data.empty()) {
+        const int error = ::posix_fallocate(fd, 0, off_t(data.size()));
+        if (error != 0) {
+            // A reservation that failed half-way may have lengthened it.
+            [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);
+            ::close(fd);
+            if (!exists)
+                ::unlink(fileName.c_str());
+            errno = error;
+            return false;
+        }
+    }
+    bool ok = writeAll(fd, data) && ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
 // The whole file through a temporary beside it renamed over it; false,
 // the old file untouched and no temporary left, on any failure. With
-// `inPlace` a folder that refuses the temporary gets the file written in
-// place instead.
+// `inPlace` a folder that refuses the temporary gets the file rewritten
+// in place instead, where it fits.
 bool replaceFile(const std::string& fileName, const std::string& data, unsigned createMode, bool inPlace)
 {
     struct stat st {};
@@ -84,15 +119,8 @@ bool replaceFile(const std::string& fileName, const std::string& data, unsigned 
     const mode_t mode = exists ? (st.st_mode & 07777) : mode_t(createMode);
     std::string tmp = fileName + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        if (!inPlace)
-            return false;
-        const int direct = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        if (direct < 0)
-            return false;
-        const bool written = writeAll(direct, data);
-        return (::close(direct) == 0) && written;
-    }
+    if (fd < 0)
+        return inPlace && rewriteInPlace(fileName, data, exists, mode);
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), fileName.c_str()) == 0)

@@ -63,8 +63,9 @@ public:
     // Replaces the file by the lines, each ended by CR LF, through a
     // temporary file beside it renamed over the old one: a failed write
     // leaves the old file whole and no temporary behind. Only where the
-    // folder refuses a temporary is the file written in place. False when
-    // it was not written.
+    // folder refuses a temporary is the file rewritten in place, and only
+    // once the room for the new lines is reserved. False when it was not
+    // written.
     static bool WriteLines(const std::string& fileName, const std::vector<std::string>& lines,
                            unsigned createMode = 0644);
 

@@ -2,12 +2,19 @@
 // in one home against a device whose card asks for its PIN. The first
 // start remembers the configuration file that holds the PIN; the second
 // one asks for it, sends it when the user agrees and goes on to the
-// network, and a close after a look at the options asks nothing.
+// network, and a close after a look at the options asks nothing. And one
+// after a session ended (SIGTERM) during a question.
 #include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
 
 #include "app/form_options.h"
+#include "app/program.h"
+#include "app/radio_group.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_csq.h"
 #include "engine/uniset.h"
@@ -116,3 +123,114 @@ TEST_F(LaterStart, TheEnglishPinQuestionEndsWithThePin)
     EXPECT_EQ(boxes[0].text, "Do you want to enter the PIN 2468?");
     ASSERT_NO_FATAL_FAILURE(CloseProgram());
 }
+
+// ---- A session that ends during a question -------------------------------------
+
+namespace {
+
+enum class TThen { Nothing, ResetDevice, CloseChanged };
+struct TQuestionRow {
+    const char* name;
+    ModemSim::TSimCard card;
+    const char* pin;  // of the configuration
+    TThen then;
+    const char* question;
+};
+void PrintTo(const TQuestionRow& row, std::ostream* os) { *os << row.name; }
+const TQuestionRow* ProgramRow = nullptr;  // in the program's process
+
+struct EndDuringAQuestion : LaterStart, ::testing::WithParamInterface<TQuestionRow> {
+    // Set in the program's process (this test run again): its settings.
+    static const char* ProgramConfig() { return std::getenv("ZELVITOR_PROGRAM_CONFIG"); }
+    void SetUp() override { ProgramConfig() ? void() : LaterStart::SetUp(); }
+    void TearDown() override { ProgramConfig() ? void() : LaterStart::TearDown(); }
+    // The user there: each box shown is written out; the PIN question on
+    // the way to another is answered Yes; the save row changes the call
+    // type and closes.
+    static void Probe()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !box->property("seen").toBool()) {
+            box->setProperty("seen", true);
+            std::printf("box: %s\n", box->text().toUtf8().constData());
+            std::fflush(stdout);
+            if (box->text().startsWith("Chcete") && !box->text().startsWith(ProgramRow->question))
+                box->button(QMessageBox::Yes)->click();
+        } else if (ProgramRow->then == TThen::CloseChanged && !box && FormMain && FormMain->initDone &&
+                   !FormMain->closing) {
+            FormMain->RGroupCallType->Button(1)->click();
+            QTimer::singleShot(0, FormMain, [] { FormMain->close(); });  // not in this timer's own call
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(EndDuringAQuestion, EndsAtOnceAndTheNextStartShowsTheWindow)
+{
+    const TQuestionRow& row = GetParam();
+    if (ProgramConfig()) {  // the program, as its entry runs it
+        ::setenv("XDG_CONFIG_HOME", ProgramConfig(), 1);
+        ProgramRow = &row;
+        qAddPreRoutine([] {
+            auto* probe = new QTimer(qApp);
+            QObject::connect(probe, &QTimer::timeout, &Probe);
+            probe->start(20);
+        });
+        char name[] = "zelvitor";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(RunProgram(1, argv), 0);
+        return;
+    }
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.sim = row.card;
+    profile.pin = "2468";
+    profile.pinLocksAll = row.then == TThen::ResetDevice;
+    StartSim(profile);
+    ASSERT_NO_FATAL_FAILURE(
+        RememberSettings("[General]\r\nCommPort=" + sim->PtyPath() + "\r\n[Project]\r\nPIN=" + row.pin + "\r\n"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    qputenv("ZELVITOR_PROGRAM_CONFIG", configHome.Path().toUtf8());
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    qunsetenv("ZELVITOR_PROGRAM_CONFIG");
+    std::string output;
+    const auto shown = [&] {
+        output += program.readAll().toStdString();
+        return output.find(std::string("box: ") + row.question) != std::string::npos;
+    };
+    if (row.then == TThen::ResetDevice) {
+        ASSERT_TRUE(RunUntil([&] { return Count("AT+CSQ") > 0; }, 60000)) << output;
+        sim->Reset(0);
+    }
+    ASSERT_TRUE(RunUntil(shown, 60000)) << output << sim->Transcript().ToText();
+
+    program.terminate();  // SIGTERM, as at a log-out
+    EXPECT_TRUE(program.waitForFinished(5000));
+    shown();
+    // A sanitizer's report ends the program with another status.
+    EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0) << output;
+    QSettings registry(QSettings::IniFormat, QSettings::UserScope, "Tix", "Zelvitor");
+    EXPECT_EQ(registry.value("Options/Forms/FormMain/Visible").toInt(), -1) << "saved while shown";
+
+    // The next start on the same settings: shown, painted, at work.
+    const size_t commands = sim->Transcript().Commands().size();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_NE(w().grab().toImage().pixelColor(w().PageControl1->geometry().center()), QColor(Qt::black));
+    EXPECT_TRUE(RunUntil([&] { return sim->Transcript().Commands().size() > commands + 2; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, EndDuringAQuestion,
+    ::testing::Values(
+        TQuestionRow{"Pin", ModemSim::TSimCard::Pin, "2468", TThen::Nothing, "Chcete nyní vložit PIN 2468?"},
+        TQuestionRow{"BadPin", ModemSim::TSimCard::Pin, "1111", TThen::Nothing, "Byl zadán špatný PIN"},
+        TQuestionRow{"NoCard", ModemSim::TSimCard::NoCard, "", TThen::Nothing, "Není vložena SIM karta"},
+        TQuestionRow{"DeviceReset", ModemSim::TSimCard::Pin, "2468", TThen::ResetDevice,
+                     "Zařízení se zřejmě vyresetovalo"},
+        TQuestionRow{"SaveQuestion", ModemSim::TSimCard::Ready, "", TThen::CloseChanged, "Konfigurace byla změněna"}),
+    [](const ::testing::TestParamInfo<TQuestionRow>& info) { return std::string(info.param.name); });

@@ -214,8 +214,10 @@ TEST_F(PhonebookFile, AFailedSaveKeepsTheOldFileWhole)
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Files(), std::vector<std::string>{"Phonebook.ini"}) << "no temporary left";
 
-    // A file in a folder that does not exist cannot be written.
-    EXPECT_EQ(model.saveToFile(dir.File("no/such.ini")), "Nelze zapsat seznam do souboru " + dir.File("no/such.ini"));
+    // A file in a folder that does not exist cannot be written; its name
+    // is shown in the system code page.
+    EXPECT_EQ(model.saveToFile(dir.File("\xC5\xBE\xC3\xA1" "dn\xC3\xA1/such.ini")),
+              "Nelze zapsat seznam do souboru " + dir.File("\x9E\xE1" "dn\xE1/such.ini"));
 }
 
 TEST_F(PhonebookFile, WhereNoTemporaryCanBeMadeTheFileIsWrittenInPlace)
@@ -225,6 +227,19 @@ TEST_F(PhonebookFile, WhereNoTemporaryCanBeMadeTheFileIsWrittenInPlace)
     const std::string name = std::string(250, 'p') + ".ini";
     const std::string longPath = dir.File(name);
     WriteFile(longPath, "old");
+    // The disk full for it (a file-size limit below the new lines):
+    // refused, the old file whole.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit full{16, saved.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const std::string message = model.saveToFile(longPath);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(message, "Nelze zapsat seznam do souboru " + longPath);
+    EXPECT_EQ(ReadFile(longPath), "old");
+    WriteFile(longPath, std::string(100, 'o'));  // longer than the new lines: no tail left
     EXPECT_EQ(model.saveToFile(longPath), "");
     EXPECT_EQ(ReadFile(longPath), "[SM]\r\n1,\"601\",\"A\"\r\n\r\n");
     EXPECT_EQ(Files(), std::vector<std::string>{name});
