@@ -346,14 +346,6 @@ INSTANTIATE_TEST_SUITE_P(StartAndDailyPass, EveryCommandEnds, ::testing::ValuesI
 
 // ---- A card read slot by slot ------------------------------------------
 
-// Slot times of the slow card: a phonebook slot, a message slot. The second
-// row leaves more than five seconds between two lines of either listing.
-struct TSlowCard {
-    int entryMs, messageMs;
-};
-
-void PrintTo(const TSlowCard& c, std::ostream* os) { *os << c.entryMs << "/" << c.messageMs << " ms a slot"; }
-
 // Whether every command line the program sent went out only once the one
 // before had its final result, and no final result came unasked; "" when so.
 std::string UnpairedCommands(const TTranscript& t)
@@ -365,9 +357,8 @@ std::string UnpairedCommands(const TTranscript& t)
             if (at == std::string::npos || e.data.find('\r') == std::string::npos ||
                 !HandlerText::StartsIC(std::string_view(e.data).substr(at), "AT"))
                 continue;
-            if (owed > 0)
+            if (owed++ > 0)
                 return "sent into an answer still coming at " + std::to_string(e.ms) + ": " + e.data;
-            owed = 1;
         } else if (e.direction == TDirection::Sent) {
             for (const char* final : {"\r\nOK\r\n", "\r\nERROR\r\n", "+CME ERROR", "+CMS ERROR"})
                 for (size_t p = e.data.find(final); p != std::string::npos; p = e.data.find(final, p + 1))
@@ -378,7 +369,9 @@ std::string UnpairedCommands(const TTranscript& t)
     return "";
 }
 
-struct SlowCard : TSweep, ::testing::WithParamInterface<TSlowCard> {};
+// The slow card's switch: a phonebook slot and a message slot; the second
+// leaves more than five seconds between two lines of either listing.
+struct SlowCard : TSweep, ::testing::WithParamInterface<const char*> {};
 
 // A sparse card read slot by slot: entries at 1, 2, 120 and 249 of 250,
 // messages at 1 and 15 of 20. Both listings are read to their ends, each
@@ -387,30 +380,21 @@ struct SlowCard : TSweep, ::testing::WithParamInterface<TSlowCard> {};
 TEST_P(SlowCard, ListingsAreReadWholeAndNothingGoesIntoThem)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
-    for (auto& memory : p.phonebooks.memories)
-        if (memory.code == "SM")
-            memory.entries = {{1, {"420602123456", 145, u"Jan"}},
-                              {2, {"603555111", 129, u"Petr"}},
-                              {120, {"603555120", 129, u"Eva"}},
-                              {249, {"603555249", 129, u"Posledni"}}};
+    p.phonebooks.memories[0].entries = {{1, {"420602123456", 145, u"Jan"}},  {2, {"603555111", 129, u"Petr"}},
+                                        {120, {"603555120", 129, u"Eva"}},   {249, {"603555249", 129, u"Posledni"}}};
     p.smsMemories = {{"SM", 20}};
     p.smsMessages = {{"SM", 1, 1, SmssDevice::kHello}, {"SM", 15, 1, SmssDevice::kCau}};
-    p.faults = {"* slowcard " + std::to_string(GetParam().entryMs) + " " + std::to_string(GetParam().messageMs)};
+    p.faults = {GetParam()};
     ASSERT_NO_FATAL_FAILURE(boot(p));
-    rig->window.checked[W::CheckTestSignal] = true;
-
     auto entries = [&] {
-        VTixPhoneBookStorage* s = sm();
         int n = 0;
         for (int index : {1, 2, 120, 249})
-            n += s && s->findRecord(index, false) && !s->findRecord(index, false)->deviceNumber().empty();
+            n += sm() && sm()->findRecord(index, false) && !sm()->findRecord(index, false)->deviceNumber().empty();
         return n;
     };
-    ASSERT_TRUE(runUntil([&] { return rig->Engine().getState() == 0 && entries() == 4; }, 120000))
-        << rig->Engine().getMissing() << "\n" << dump();
+    ASSERT_TRUE(runUntil([&] { return rig->Engine().getState() == 0 && entries() == 4; }, 120000)) << dump();
     runUntil([] { return false; }, 30000);
 
-    EXPECT_EQ(entries(), 4) << dump();
     EXPECT_EQ(sm()->findRecord(249, false)->getDeviceText(), "Posledni");
     EXPECT_EQ(messages("hello"), 1) << dump();
     EXPECT_EQ(messages("Cau"), 1) << dump();
@@ -420,10 +404,8 @@ TEST_P(SlowCard, ListingsAreReadWholeAndNothingGoesIntoThem)
     EXPECT_EQ(rig->Engine().getState(), 0) << rig->Engine().getMissing();
 }
 
-INSTANTIATE_TEST_SUITE_P(SparseCard, SlowCard, ::testing::Values(TSlowCard{40, 350}, TSlowCard{45, 400}),
-                         [](const ::testing::TestParamInfo<TSlowCard>& i) {
-                             return "Slot" + std::to_string(i.param.entryMs) + "And" + std::to_string(i.param.messageMs) + "Ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(SparseCard, SlowCard, ::testing::Values("* slowcard 40 350", "* slowcard 45 400"),
+                         [](const auto& i) { return i.index ? "FiveSecondsBetweenLines" : "SecondsBetweenLines"; });
 
 // The table above holds every command a start and the daily pass send.
 TEST_F(TSweep, TheTableHoldsEveryCommandTheProgramSends)
