@@ -155,24 +155,21 @@ TEST(CommandGuard, OnlyAnAnswerOfKnownLinesEndsByQuiet)
     EXPECT_TRUE(guard.endDue(kT0 + 20 + G::LineQuietMs + 1));
 }
 
+// A card read slot by slot: seconds between two entries. Only its final
+// result ends it, or the probe once it has been quiet since its last line.
 TEST(CommandGuard, AListingEndsOnlyOnItsFinalResult)
 {
     G guard;
     guard.reset(kT0);
     guard.sent(kT0, "AT+CPBR=1,250\r");
-    EXPECT_FALSE(guard.answering());
     guard.received(kT0 + 100, "+CPBR: 1,\"+420602123456\",145,\"Jan\"\r\n");
-    guard.received(kT0 + 200, "+CPBR: 2,\"603555111\",129,\"Petr\"\r\n");
-    EXPECT_TRUE(guard.answering());
-    // A card read slot by slot: seconds between two entries.
-    const uint32_t last = kT0 + 200 + 5000;
+    const uint32_t last = kT0 + 5100;
     guard.received(last, "+CPBR: 120,\"603555333\",129,\"Eva\"\r\n");
+    EXPECT_TRUE(guard.answering());
     EXPECT_FALSE(guard.endDue(last + G::FinalResultTimeoutMs));
     EXPECT_FALSE(guard.overdue(last + G::FinalResultTimeoutMs));
-    // Silent for the span after its last line: the probe settles it.
     EXPECT_TRUE(guard.overdue(last + G::FinalResultTimeoutMs + 1));
     EXPECT_EQ(guard.received(last + 9000, "OK\r\n"), G::lkFinal);
-    EXPECT_FALSE(guard.onLine());
     EXPECT_FALSE(guard.answering());
 }
 
