@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/handler_text.h"
+#include "engine/perif_cmee.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
 #include "engine/uniset.h"
@@ -279,9 +280,10 @@ void VPerifPhonebook::takeEntry(std::string rest)
 void VPerifPhonebook::takeWriteLimits(std::string rest)
 {
     limitsRefusals = 0;
+    const std::string said = Tixutils::TrimControls(std::string(owner->getRxBuffer().view()));
     const std::string range = Tixutils::CutString_(rest, true, ",");
     if (range.empty()) {
-        phonebook->setWriteLimits(-1, -1, 0, 0);
+        phonebook->setWriteLimits(-1, -1, 0, 0, said);
         return;
     }
     int first = -1, last = -1;
@@ -289,7 +291,7 @@ void VPerifPhonebook::takeWriteLimits(std::string rest)
         return;
     std::string numberToken = Tixutils::CutString_(rest, true, ",");
     if (numberToken.empty()) {
-        phonebook->setWriteLimits(-1, -1, 0, 0);
+        phonebook->setWriteLimits(-1, -1, 0, 0, said);
         return;
     }
     const int numberLength = Tixutils::CutInteger(numberToken, -1);
@@ -298,7 +300,7 @@ void VPerifPhonebook::takeWriteLimits(std::string rest)
     Tixutils::CutString_(rest, true, ",");  // the number types
     const int textLength = Tixutils::CutInteger(rest, -1, true);
     if (textLength >= 0)
-        phonebook->setWriteLimits(first, last, numberLength, textLength);
+        phonebook->setWriteLimits(first, last, numberLength, textLength, said);
 }
 
 void VPerifPhonebook::takeOk()
@@ -365,16 +367,20 @@ void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool inco
         if (charsetKind == 2 && !modem().charset().ucs2())
             ucs2Refused = true;
         break;
-    case stepLimits:
+    case stepLimits: {
         // A busy card is asked again after the pause; a memory the device
-        // does not let be written is read-only at once.
-        if (!HandlerText::SaysNotAllowed(line) && ++limitsRefusals < LimitsTries) {
+        // does not let be written is read-only at once. A plain "ERROR"
+        // says so only where the device gives no coded errors: otherwise
+        // it is a passing refusal.
+        const bool plain = line == "ERROR" && modem().cmee().getMode() >= 1;
+        if ((plain || !HandlerText::SaysNotAllowed(line)) && ++limitsRefusals < LimitsTries) {
             startPause(now);
             break;
         }
         limitsRefusals = 0;
-        phonebook->setWriteLimits(-1, -1, 0, 0);
+        phonebook->setWriteLimits(-1, -1, 0, 0, line);
         break;
+    }
     default:
         break;
     }

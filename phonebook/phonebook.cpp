@@ -269,7 +269,7 @@ void VTixPhoneBook::setIndexRange(int first, int last, int numberLength, int tex
     deviceStorage->maxTextLength = textLength;
 }
 
-void VTixPhoneBook::setWriteLimits(int first, int last, int numberLength, int textLength)
+void VTixPhoneBook::setWriteLimits(int first, int last, int numberLength, int textLength, const std::string& refusal)
 {
     VTixPhoneBookStorage* storage = deviceStorage;
     if (!storage)
@@ -283,6 +283,7 @@ void VTixPhoneBook::setWriteLimits(int first, int last, int numberLength, int te
         storage->maxTextLength = textLength;
     } else {
         storage->readOnly = true;
+        storage->readOnlyReason = refusal;
     }
     storage->limitsKnown = true;
 }

@@ -75,7 +75,10 @@ public:
     virtual void setIndexRange(int first, int last, int numberLength, int textLength);
     // The device memory's write limits; a range of at least two positions
     // from 1 on makes it writable, anything else read-only.
-    virtual void setWriteLimits(int first, int last, int numberLength, int textLength);
+    // `refusal`: what the device said where it does not let the memory be
+    // written.
+    virtual void setWriteLimits(int first, int last, int numberLength, int textLength,
+                                const std::string& refusal = {});
     // first..last of the device memory are read.
     virtual void rangeRead(int from, int to);
     // Selecting the memory of that name failed.

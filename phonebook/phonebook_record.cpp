@@ -220,6 +220,12 @@ void VTixPhoneBookRecord::noteRefusal(const std::string& text)
         storage->recordChanged(this);
 }
 
+void VTixPhoneBookRecord::giveUp(const std::string& text)
+{
+    refusals = MaxWriteRefusals - 1;
+    noteRefusal(text);
+}
+
 void VTixPhoneBookRecord::clearRefusals()
 {
     if (refusals == 0 && refusalText.empty())

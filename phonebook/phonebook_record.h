@@ -96,6 +96,8 @@ public:
     // `text` is what it said. MaxWriteRefusals of them give the entry up:
     // it is not written again until it is edited anew.
     void noteRefusal(const std::string& text);
+    // Refused for good (a memory the device does not let be written).
+    void giveUp(const std::string& text);
     // A new edit: the next commit writes the entry again.
     void clearRefusals();
     int getRefusals() const { return refusals; }

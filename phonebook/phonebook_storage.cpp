@@ -154,9 +154,14 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
         return true;
     }
     // An entry cleared in a memory the device does not let us write would
-    // otherwise be deleted again and again.
-    if (readOnly)
+    // otherwise be deleted again and again; an edit waiting there ends
+    // refused with the device's word, rather than wait for ever.
+    if (readOnly) {
+        for (; writeCursor < int(records.size()); ++writeCursor)
+            if (records[size_t(writeCursor)]->needsWrite())
+                records[size_t(writeCursor)]->giveUp(readOnlyReason);
         return false;
+    }
     while (writeCursor < int(records.size())) {
         const VTixPhoneBookRecord* entry = records[size_t(writeCursor)].get();
         if (!entry->needsWrite()) {

@@ -83,6 +83,8 @@ private:
     int writeCursor = 0;
     int failures = 0;
     bool readOnly = true;
+    // What the device said when it did not let the memory be written.
+    std::string readOnlyReason;
     bool rangeKnown = false;
     bool limitsKnown = false;
     int maxTextLength = 0;

@@ -165,16 +165,18 @@ TEST_F(PhonebookFaults, AWriteRefusedThreeTimesIsGivenUpAndTheNextIsWritten)
     EXPECT_EQ(model.treeGetImageIndex(row, VTixPhoneBook::tcIndex), -1);
 }
 
-// The write limits refused once (a busy card): asked again after the
-// pause, and the edits of the memory are written; refused for good, the
-// memory counts as read-only and is not asked again and again.
+// The write limits refused once (a busy card, or a plain "ERROR" from a
+// device that gives coded errors): asked again after the pause, and the
+// edits of the memory are written; refused for good, the memory counts as
+// read-only and is not asked again and again, and an edit waiting there
+// ends refused.
 TEST_F(PhonebookFaults, RefusedWriteLimitsAreAskedAgainAndThenTheMemoryIsWritten)
 {
     struct TCase {
         const char* fault;
         bool written;
     };
-    for (const TCase c : {TCase{"+CPBW=? answer +CME ERROR: 100 x1", true},
+    for (const TCase c : {TCase{"+CPBW=? answer +CME ERROR: 100 x1", true}, TCase{"+CPBW=? answer ERROR x1", true},
                           TCase{"+CPBW=? answer +CME ERROR: 100", false}}) {
         SCOPED_TRACE(c.fault);
         Platform::SetTickOffset(0);
@@ -198,6 +200,8 @@ TEST_F(PhonebookFaults, RefusedWriteLimitsAreAskedAgainAndThenTheMemoryIsWritten
         } else {
             EXPECT_TRUE(writesOf(2).empty());
             EXPECT_TRUE(sm().isReadOnly());
+            EXPECT_TRUE(entry.isGivenUp());
+            EXPECT_EQ(entry.getRefusalText(), "+CME ERROR: unknown");
             // Each memory's limits: SM three times, the others once each at most thrice.
             EXPECT_LE(tests, 4 * VPerifPhonebook::LimitsTries) << rig->Sim().Transcript().ToText();
         }
