@@ -272,8 +272,10 @@ void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text
         Tixsmslist::AnsiToDateTime(window().editText(W::EditCALAtime), given, "./", ":", ", ", Tixutils::vdoDMY))
         at = given;
     std::string line = "AT+CALA=\"" + HandlerText::GsmDateTimeText(at) + "\",0,0";
+    // A device left in UCS2 (the phonebook reads names in it) takes the
+    // text in it.
     if (withText)
-        line += ",\"" + text + "\"";
+        line += ",\"" + modem().charset().textToDevice(text) + "\"";
     sendLine(now, line.c_str());
 }
 
@@ -301,7 +303,7 @@ void VPerifCALA::noteCommand(const std::string& tail)
                                                        Tixutils::vdoYMD);
         pendingKind = 2;
     }
-    pendingText = fields.size() >= 4 ? fields[3] : std::string();
+    pendingText = fields.size() >= 4 ? modem().charset().textFromDevice(fields[3]) : std::string();
 }
 
 void VPerifCALA::onCommandSent(uint32_t now)
@@ -336,7 +338,7 @@ void VPerifCALA::takeAlarm(const std::vector<std::string>& fields)
         readAnswered = true;
     }
     if (fields.size() >= 4) {
-        alarmText = fields[3];
+        alarmText = modem().charset().textFromDevice(fields[3]);
         window().setEditText(W::EditCALAtext, alarmText);
         window().EditCALAtextChange();
     }

@@ -215,6 +215,8 @@ bool VPerifPhonebook::choose(uint32_t now)
         return true;
     // What the device made of the entry just written, read once; a device
     // switched to another memory meanwhile is not switched back for it.
+    // (A name with letters was written in UCS2, and the device is still
+    // in it; any other was written as it is and reads back as it is.)
     if (readBack.wanted) {
         readBack.wanted = false;
         if (readBack.storage == device) {
@@ -232,6 +234,8 @@ bool VPerifPhonebook::choose(uint32_t now)
             sendLine(now, "AT+CPBR=?");
         else if (!window().isChecked(W::CheckPhonebookActive))
             return false;
+        else if (charsetForNames(now))
+            return true;
         else if (first == last)
             sendLineF(now, "AT+CPBR=" + std::to_string(first));
         else
@@ -247,7 +251,7 @@ bool VPerifPhonebook::choose(uint32_t now)
             selectStorage(now, name);
         else if (index == -1)
             sendLine(now, "AT+CPBW=?");
-        else if (!charsetForWrite(now, text))
+        else if (!((VDeviceCharset::BeyondAscii(text) || keepsRawText(index, text)) && charsetForNames(now)))
             sendWrite(now, index, number, type, text);
         return true;
     }
@@ -271,6 +275,13 @@ bool VPerifPhonebook::choose(uint32_t now)
     return true;
 }
 
+bool VPerifPhonebook::keepsRawText(int index, const std::string& text) const
+{
+    VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
+    const VTixPhoneBookRecord* entry = storage ? storage->findRecord(index, false) : nullptr;
+    return entry && !entry->getDeviceRawText().empty() && text == entry->getDeviceText();
+}
+
 void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& number, int type,
                                 const std::string& text)
 {
@@ -279,6 +290,11 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
     ownWrite.index = index;
     ownWrite.number = entry ? entry->getEditedNumber() : std::string();
     ownWrite.text = entry ? entry->getEditedText() : std::string();
+    // A name left as read goes back as the device sent it: letters the
+    // code page lacks are not overwritten with "?".
+    const VDeviceCharset& charset = modem().charset();
+    const bool raw = charset.ucs2() && keepsRawText(index, text);
+    const std::string deviceText = raw ? entry->getDeviceRawText() : charset.textToDevice(text);
     sendingOwnWrite = true;
     if (number.empty() && type == 0)
         sendLineF(now, "AT+CPBW=" + std::to_string(index));
@@ -288,7 +304,7 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
         // of the line.
         sendLineF(now, "AT+CPBW=" + std::to_string(index) + ",\"" + HandlerText::QuotableText(number) + "\"," +
                            std::to_string(type) + ",\"" +
-                           HandlerText::QuotableText(modem().charset().textToDevice(text)) + "\"");
+                           HandlerText::QuotableText(deviceText) + "\"");
     sendingOwnWrite = false;
 }
 
@@ -331,12 +347,10 @@ bool VPerifPhonebook::charsetForRead(uint32_t now)
     return false;
 }
 
-bool VPerifPhonebook::charsetForWrite(uint32_t now, const std::string& text)
+bool VPerifPhonebook::charsetForNames(uint32_t now)
 {
     VDeviceCharset& charset = modem().charset();
-    // Letters of 7-bit text go as they are (as they always did); a device
-    // in UCS2 takes every text in it.
-    if (charset.ucs2() || !VDeviceCharset::BeyondAscii(text) || ucs2Refused)
+    if (charset.ucs2() || ucs2Refused)
         return false;
     if (charset.offeredAskable()) {
         if (charsetTries[1] >= CharsetTries) {
@@ -348,7 +362,7 @@ bool VPerifPhonebook::charsetForWrite(uint32_t now, const std::string& text)
     }
     if (!charset.offers("UCS2"))
         return false;
-    // The set it is in, to go back to once the names are written.
+    // The set it is in, to go back to once the names are read and written.
     if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
         sendCharset(now, "AT+CSCS?", 0);
         return true;
@@ -357,7 +371,8 @@ bool VPerifPhonebook::charsetForWrite(uint32_t now, const std::string& text)
         ucs2Refused = true;
         return false;
     }
-    charsetToRestore = charset.current();
+    if (charsetToRestore.empty())
+        charsetToRestore = charset.current();
     sendCharset(now, "AT+CSCS=\"UCS2\"", 2);
     return true;
 }

@@ -112,13 +112,18 @@ private:
     void takeIndexRange(std::string rest);
     void takeEntry(std::string rest);
     void takeWriteLimits(std::string rest);
-    // The character set a name to be written needs: UCS2 for letters
-    // beyond ASCII where the device offers it, found out and set first.
-    // True when a command went out for it.
-    bool charsetForWrite(uint32_t now, const std::string& text);
+    // Names are read, and names with letters beyond ASCII written, in
+    // UCS2 where the device offers it: in any other set the device sends
+    // "?" for every letter the set lacks. Found out and set first; true
+    // when a command went out for it.
+    bool charsetForNames(uint32_t now);
+    // The entry's name is to go back as the device sent it (letters the
+    // code page lacks), in UCS2.
+    bool keepsRawText(int index, const std::string& text) const;
     // Texts read while the device's set was not known, once it is.
     bool charsetForRead(uint32_t now);
-    // The set the handler switched from, back once nothing more is written.
+    // The set the handler switched from, back once nothing more is read
+    // or written.
     bool restoreCharset(uint32_t now);
     void sendCharset(uint32_t now, const std::string& command, int kind);
     void takeOk();

@@ -273,8 +273,12 @@ void VPerifPhonebook::takeEntry(std::string rest)
     // An entry without a number keeps its text too; an empty text read
     // with a number is the device's text as well.
     const std::string text = charset.textFromDevice(rawText);
-    if (!text.empty() || (textGiven && !number.empty()))
+    if (!text.empty() || (textGiven && !number.empty())) {
         entry->setDeviceText(text);
+        if (charset.ucs2() && VDeviceCharset::LooksLikeUcs2(rawText) &&
+            VDeviceCharset::EncodeUcs2(text) != HandlerText::UpperAscii(rawText))
+            entry->setDeviceRawText(rawText);
+    }
 }
 
 void VPerifPhonebook::takeWriteLimits(std::string rest)
@@ -335,6 +339,11 @@ void VPerifPhonebook::takeOk()
                     entry->setDeviceText(modem().charset().textFromDevice(textArg));
             }
         }
+        break;
+    case stepCharset:
+        // Switched: the next switch (around a later edit) has its tries.
+        if (charsetKind == 2)
+            charsetTries[2] = 0;
         break;
     default:
         break;

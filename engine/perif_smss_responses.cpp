@@ -6,6 +6,8 @@
 
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
+#include "engine/memory_folders.h"
+#include "engine/perif_cgmi.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_smss.h"
 #include "engine/uniset.h"
@@ -60,8 +62,10 @@ std::vector<std::string> GroupNames(std::string_view group)
     while (p <= group.size()) {
         const size_t comma = std::min(group.find(',', p), group.size());
         std::string name;
+        // A list may stand in one more pair of parentheses
+        // ((("SM","BM"),("SM"))): no memory's name holds one.
         for (char c : group.substr(p, comma - p))
-            if (c != '"' && c != ' ' && c != '\t')
+            if (c != '"' && c != ' ' && c != '\t' && c != '(' && c != ')')
                 name += c;
         if (!name.empty())
             names.push_back(name);
@@ -461,6 +465,13 @@ void VPerifSMSs::chooseStorages(const std::vector<std::string>& readable)
                 if (has(part))
                     hiddenStorages.push_back({part, {"MT"}});
     }
+    // Folders of a memory, on a device known to list them: their messages
+    // are the memory's.
+    for (const VMemoryFolders::TFolders& known : VMemoryFolders::Of(modem().cgmi().getText()))
+        if (has(known.memory.c_str()))
+            for (const std::string& folder : known.folders)
+                if (has(folder.c_str()))
+                    hiddenStorages.push_back({folder, {known.memory}});
     for (const std::string& name : readable)
         if (!hiddenStorage(name))
             storageListed(0, name);

@@ -160,6 +160,7 @@ void VTixPhoneBookRecord::setDeviceType(int type)
 
 void VTixPhoneBookRecord::setDeviceText(const std::string& text)
 {
+    deviceRawText.clear();
     if (text == deviceText)
         return;
     deviceText = text;

@@ -64,7 +64,14 @@ public:
     // Digits as the device lists them (type 129 until setDeviceType).
     void setDeviceDigits(const std::string& digits);
     void setDeviceType(int type);
+    // Clears the raw text.
     void setDeviceText(const std::string& text);
+    // The text as the device sent it, where the code page cannot hold all
+    // of it (UCS2 letters the page lacks show as "?"): written back as it
+    // came while the text is not edited, so an edit of the number keeps
+    // the name's letters. Set after setDeviceText.
+    void setDeviceRawText(const std::string& raw) { deviceRawText = raw; }
+    const std::string& getDeviceRawText() const { return deviceRawText; }
     // The device gave a number that is no dial string (other bytes): the
     // entry keeps no number and shows that it could not be read. An edit
     // of its name alone is not written: written without a number, the
@@ -115,6 +122,7 @@ private:
     VTixPhoneBookStorage* storage;
     std::string deviceNumberText;
     std::string deviceText;
+    std::string deviceRawText;
     bool pending = false;
     std::string editedNumber;
     std::string editedText;

@@ -141,7 +141,7 @@ TEST_F(PhonebookMemories, EveryMemoryHasAVisibleTabThatShowsItsEntries)
 {
     ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"SM", "1:Jan Nov?k,2:Petr,250:Posledni,:"},  // with the new-entry row
+        {"SM", "1:Jan Nov\xE1k,2:Petr,250:Posledni,:"},  // with the new-entry row; read in UCS2
         {"ME", "2:Druhy,3:Kancelar,:"},
         {"FD", ""},     // PIN2: given up, never read
         {"LD", "1:"}};  // read-only: no new-entry row
@@ -236,7 +236,7 @@ TEST_F(PhonebookMemories, EnterTakesTheOfferedPositionAndSelectsOneRow)
 
     KeyClick(w().MFNumEdit1, Qt::Key_Return);
     EXPECT_FALSE(w().MFNumEdit1->isVisible());
-    EXPECT_EQ(Rows(), "1:Jan Nov?k,2:Petr,3:Treti,250:Posledni,:");
+    EXPECT_EQ(Rows(), "1:Jan Nov\xE1k,2:Petr,3:Treti,250:Posledni,:");
     ASSERT_NE(Entry("SM", 3), nullptr);
     EXPECT_EQ(Entry("SM", 3)->getEditedNumber(), "+420 777 000 003");
     EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows().size(), 1);

@@ -143,7 +143,7 @@ TEST_F(PhonebookPageOnSim, EditsReachTheDeviceAndTheFileLoadsBackUnchanged)
     };
     w().BtnWritePBToFileClick();
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-    EXPECT_NE(ReadFile(file).find("[SM]\r\n1,\"+420602123456\",\"Jan Nov?k\"\r\n2,\"603555111\",\"Novy\"\r\n"
+    EXPECT_NE(ReadFile(file).find("[SM]\r\n1,\"+420602123456\",\"Jan Nov\xE1k\"\r\n2,\"603555111\",\"Novy\"\r\n"
                                   "6,\"+420777000006\",\"Sest\"\r\n250,\"+420777000250\",\"Posledni\"\r\n\r\n"),
               std::string::npos)
         << ReadFile(file);

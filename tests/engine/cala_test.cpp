@@ -114,6 +114,21 @@ TEST_F(Cala, ChangedTextIsWrittenWithoutQuotesOrControls)
     EXPECT_EQ(write(), "AT+CALA=\"02/12/08,09:37:00\",0,0");
 }
 
+// A device left in UCS2 (the phonebook reads names in it) gives and takes
+// the text as hex.
+TEST_F(Cala, TextOfADeviceInUcs2IsReadAndWrittenInIt)
+{
+    rig.modem.charset().onCommandSent("AT+CSCS?\r");
+    rig.modem.charset().onResponse("+CSCS: \"UCS2\"\r\n");
+    probeAndRead({"+CALA: \"02/12/08,12:00:00\",0,0,\"00420075006400ED006B\""});
+    EXPECT_EQ(rig.window.texts[W::EditCALAtext], "Bud\xEDk");
+    rig.window.texts[W::EditCALAtext] = "\xC8" "aj";
+    cala.requestWrite();
+    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0,\"010C0061006A\"");
+    rig.line(t + 10, "OK\r\n");
+    EXPECT_TRUE(cala.isSameText("\xC8" "aj"));
+}
+
 TEST_F(Cala, AReadAlarmIsWrittenBackAsItWasWhereverNowStandsInItsSecond)
 {
     // The whole seconds left to 12:00:00 drop the fraction of now: at

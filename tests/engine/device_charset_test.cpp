@@ -121,6 +121,7 @@ TEST_F(PhonebookRig, ANameWithLettersIsWrittenInUcs2AndTheSetIsGivenBack)
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    unknownCharset();
     VTixPhoneBookRecord* two = entry("SM", 2);
     two->setEditedText(kCenek);
     two->markPending(false);

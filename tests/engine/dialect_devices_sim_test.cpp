@@ -39,7 +39,8 @@ struct TShown {
 };
 
 // The device's messages, once each: MT holds SM and ME together, so it
-// shows nothing of its own where both are there.
+// shows nothing of its own where both are there; a folder of another
+// memory shows nothing of its own either.
 std::vector<TShown> MessagesShown(const TCorpusDevice& d)
 {
     std::set<std::string> memories;
@@ -48,7 +49,7 @@ std::vector<TShown> MessagesShown(const TCorpusDevice& d)
     const bool mtHidden = memories.count("SM") && memories.count("ME");
     std::vector<TShown> out;
     for (const auto& [memory, messages] : d.smsStore)
-        if (!(memory == "MT" && mtHidden))
+        if (!(memory == "MT" && mtHidden) && !d.smsFolders.count(memory))
             for (const auto& [index, stat, id] : messages)
                 out.push_back({memory, index, id});
     return out;
@@ -154,9 +155,9 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
         }
     }
 
-    // Each phonebook entry with its number and name: as the device gives it
-    // in the set it is in (a device left in IRA has no accents), or as its
-    // recorded line means.
+    // Each phonebook entry with its number and name: with every letter
+    // where the device offers UCS2, else as it gives it in the set it is
+    // in (IRA has no accents), or as its recorded line means.
     std::vector<std::string> held, read;
     rig->Sim().WithDevice([&](ModemSim::TDevice& dev) {
         for (const ModemSim::TPhonebookMemory& memory : dev.phonebook.memories) {
@@ -164,7 +165,10 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
                 continue;
             for (const auto& [index, e] : memory.entries)
                 held.push_back(memory.code + " " + std::to_string(index) + "|" + (e.type == 145 ? "+" : "") +
-                               e.digits + "|" + AsTheDeviceShowsIt(e.text, dev.charset));
+                               e.digits + "|" +
+                               AsTheDeviceShowsIt(e.text, dev.Profile().cscsTest.find("\"UCS2\"") != std::string::npos
+                                                              ? "UCS2"
+                                                              : dev.charset));
         }
     });
     for (const auto& [memory, recorded] : device.phonebook)
@@ -269,9 +273,22 @@ const std::string kDvorak = "Petr Dvo\xF8\xE1k";
 
 TEST_F(DeviceOnSim, NamesKeepTheirLettersWhereTheDeviceOffersUcs2)
 {
-    // The TC35 offers GSM, IRA and UCS2 and is in IRA.
-    ASSERT_NO_FATAL_FAILURE(boot(ModemSim::TProfile::Builtin("tc35")));
+    // The TC35 offers GSM, IRA and UCS2 and is in IRA; its SIM holds a
+    // name with a letter IRA lacks, and one the code page lacks.
+    ModemSim::TProfile tc35 = ModemSim::TProfile::Builtin("tc35");
+    tc35.phonebooks.Find("SM")->entries[3] = {"420603555333", 145, u"Jan Nov\u00E1k"};
+    tc35.phonebooks.Find("SM")->entries[4] = {"603555444", 129, u"Ivan \u0416"};
+    ASSERT_NO_FATAL_FAILURE(boot(tc35));
     VTixPhoneBookStorage& sm = *book().storageByName("SM");
+    EXPECT_EQ(sm.getRecord(3)->getDeviceText(), "Jan Nov\xE1k") << "read in UCS2 on the first read";
+    auto heldText = [&](int index) {
+        std::u16string text;
+        rig->Sim().WithDevice([&](ModemSim::TDevice& dev) {
+            text = dev.phonebook.Find("SM")->entries.at(index).text;
+            EXPECT_EQ(dev.charset, "IRA") << "left in the set it was in";
+        });
+        return text;
+    };
     for (const auto& [index, name] : {std::pair<int, std::string>{5, kCenek}, {6, kDvorak}}) {
         SCOPED_TRACE(name);
         VTixPhoneBookRecord& entry = *sm.getRecord(index);
@@ -284,25 +301,30 @@ TEST_F(DeviceOnSim, NamesKeepTheirLettersWhereTheDeviceOffersUcs2)
         EXPECT_EQ(entry.getDeviceText(), name);
         EXPECT_EQ(entry.getEditedText(), name);
         EXPECT_FALSE(entry.isTextModified());
-        rig->Sim().WithDevice([&](ModemSim::TDevice& dev) {
-            EXPECT_EQ(dev.phonebook.Find("SM")->entries.at(index).text,
-                      Platform::AnsiToUtf16(name, Platform::SystemCodePage()));
-            EXPECT_EQ(dev.charset, "IRA") << "left in the set it was in";
-        });
+        EXPECT_EQ(heldText(index), Platform::AnsiToUtf16(name, Platform::SystemCodePage()));
     }
     EXPECT_EQ(count("AT+CSCS=?"), 1) << "asked once";
-    EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 2);
-    EXPECT_EQ(count("AT+CSCS=\"IRA\""), 2);
     // The name in UCS2, four hex digits a letter.
     EXPECT_EQ(count("AT+CPBW=5,\"420603555111\",145,\"010C0065006E011B006B00200160016500E100760061\""), 1);
-    // ASCII names are written as they always were.
-    VTixPhoneBookRecord& plain = *sm.getRecord(7);
-    ASSERT_TRUE(plain.setEditedNumber("603555777"));
-    plain.setEditedText("Jana");
-    plain.markPending(false);
-    ASSERT_TRUE(rig->RunUntil([&] { return !plain.isPending() && settled(); }, 30000)) << dump();
-    EXPECT_EQ(count("AT+CPBW=7,\"603555777\",129,\"Jana\""), 1);
-    EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 2);
+    // The numbers edited alone: each name stays on the device as it was,
+    // the letter the code page lacks too.
+    for (const int index : {3, 4}) {
+        VTixPhoneBookRecord& entry = *sm.getRecord(index);
+        const std::u16string before = heldText(index);
+        ASSERT_TRUE(entry.setEditedNumber("603555999"));
+        entry.markPending(false);
+        ASSERT_TRUE(rig->RunUntil([&] { return !entry.isPending() && settled(); }, 30000)) << dump();
+        EXPECT_EQ(heldText(index), before) << index;
+    }
+    // Each switch to UCS2 goes back.
+    EXPECT_EQ(count("AT+CSCS=\"UCS2\""), count("AT+CSCS=\"IRA\""));
+    // The port closed and opened again: the names read with their letters.
+    rig->Engine().reopenPort(Platform::GetTickCount(), 200, false);
+    ASSERT_TRUE(rig->RunUntil([&] { return count("AT+CPBR=1,250") == 2 && settled(); }, 60000)) << dump();
+    VTixPhoneBookStorage& again = *book().storageByName("SM");
+    EXPECT_EQ(again.getRecord(5)->getDeviceText(), kCenek);
+    EXPECT_EQ(again.getRecord(3)->getDeviceText(), "Jan Nov\xE1k");
+    EXPECT_EQ(again.getRecord(3)->deviceNumber(), "603555999");
 }
 
 TEST_F(DeviceOnSim, NamesGoAsTheyAreWhereTheDeviceHasNoUcs2)

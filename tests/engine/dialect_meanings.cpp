@@ -127,7 +127,11 @@ const TTable& Table()
                    "MT",
                    "ME",
                    "",
-                   "SM,BM,ME,SR"});
+                   "SM,BM,ME,SR",
+                   // more-answers.json: the lists inside one more pair; the Motorola's list from a
+                   // device whose maker is not known to keep folders: every memory it offers.
+                   "SM,BM,SR",
+                   "ME,SM,IM,OM,BM,DM"});
         // the three memories with their used and total counts.
         add("AT+CPMS?", {
                    "ME/0/1000 ME/0/1000 ME/0/1000",

@@ -167,6 +167,7 @@ TEST_F(PhonebookRig, PauseAcrossTheWrapOfTheTickAndNeverAgain)
     t = 0xFFFFF000u;
     rig.engine.restart(t);
     rig.sent();
+    withoutUcs2();
     exchange("AT+CPBS=?", {"+CPBS: (\"SM\")"});
     exchange("AT+CPBS?", {"+CPBS: \"SM\",0,250"});
     EXPECT_EQ(next(), "");
@@ -296,6 +297,7 @@ TEST_F(PhonebookRig, AWriteCountsAsSentWhateverTheEcho)
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     VTixPhoneBookRecord* two = entry("SM", 2);
+    unknownCharset();
     two->setEditedText("Petr Nov\xFD");
     two->markPending(false);
     // A letter beyond ASCII: the device's character sets are asked; it

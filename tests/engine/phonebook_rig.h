@@ -23,7 +23,18 @@ struct PhonebookRig : ::testing::Test {
         rig.window.langTexts["Phonebook/Storage_SM"] = "SIM karta";
         rig.window.langTexts["Phonebook/Storage_FD"] = "Pevn\xE1 volba";
         rig.window.langTexts["Phonebook/Storage_ME"] = "V GSM modemu (v telefonu)";
+        withoutUcs2();
     }
+    // A device without UCS2, its sets known: names are read and written
+    // as they are (charset tests start from unknownCharset).
+    void withoutUcs2()
+    {
+        VDeviceCharset& charset = rig.modem.charset();
+        charset.onCommandSent("AT+CSCS=?\r");
+        charset.onResponse("+CSCS: (\"GSM\",\"IRA\")\r\n");
+        charset.onResponse("OK\r\n");
+    }
+    void unknownCharset() { rig.modem.charset().reset(); }
     // The handler's tick `ms` after the last one; what it sent.
     std::string next(uint32_t ms = 10)
     {

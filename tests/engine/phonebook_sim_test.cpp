@@ -75,7 +75,7 @@ TEST_F(PhonebookOnSim, EveryMemoryWorkedThroughThenReady)
     VTixPhoneBookStorage* sm = model.storageAt(0);
     ASSERT_EQ(sm->recordCount(), 4) << "three entries and the new-entry row";
     EXPECT_EQ(sm->findRecord(1, false)->getEditedNumber(), "+420602123456");
-    EXPECT_EQ(sm->findRecord(1, false)->getEditedText(), "Jan Nov?k") << "IRA has no accents";
+    EXPECT_EQ(sm->findRecord(1, false)->getEditedText(), "Jan Nov\xE1k") << "read in UCS2, which the TC35 offers";
     EXPECT_EQ(sm->findRecord(250, false)->getEditedNumber(), "+420777000250");
     EXPECT_EQ(sm->getMaxTextLength(), 18);
     EXPECT_FALSE(sm->isReadOnly());

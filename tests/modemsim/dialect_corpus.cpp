@@ -5,11 +5,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
 #ifndef ZELVITOR_DIALECTS_JSON
 #define ZELVITOR_DIALECTS_JSON "tests/data/dialects/real-answers.json"
+#endif
+#ifndef ZELVITOR_MORE_DIALECTS_JSON
+#define ZELVITOR_MORE_DIALECTS_JSON "tests/data/dialects/more-answers.json"
 #endif
 
 namespace ModemSim {
@@ -88,6 +92,10 @@ TCorpusDevice ReadDevice(const QString& name, const QJsonObject& d)
         dev.smsTotal[key.toStdString()] = total.value(key).toInt();
     for (const QJsonValue& m : sms.value("mem_state").toArray())
         dev.smsMemState.push_back(Utf8(m));
+    const QJsonObject folders = sms.value("folders").toObject();
+    for (const QString& key : folders.keys())
+        for (const QJsonValue& f : folders.value(key).toArray())
+            dev.smsFolders[Utf8(f)] = key.toStdString();
     const QJsonObject pb = d.value("phonebook").toObject();
     dev.phonebookList = Bytes(pb.value("list").toString());
     dev.phonebookSelected = Utf8(pb.value("selected"));
@@ -121,8 +129,28 @@ std::string TDialectCorpus::DefaultPath()
 
 const TDialectCorpus& TDialectCorpus::Get()
 {
-    static const TDialectCorpus corpus = Load(DefaultPath());
+    static const TDialectCorpus corpus = [] {
+        TDialectCorpus c = Load(DefaultPath());
+        c.Merge(Load(ZELVITOR_MORE_DIALECTS_JSON));
+        return c;
+    }();
     return corpus;
+}
+
+void TDialectCorpus::Merge(TDialectCorpus more)
+{
+    // Answers to a command the first file has follow its own.
+    for (TCorpusAnswer& a : more.answers) {
+        int position = 0;
+        for (const TCorpusAnswer& had : answers)
+            if (had.command == a.command)
+                position = std::max(position, had.position + 1);
+        a.position = position;
+        answers.push_back(std::move(a));
+    }
+    messages.merge(more.messages);
+    for (TCorpusDevice& d : more.devices)
+        devices.push_back(std::move(d));
 }
 
 TDialectCorpus TDialectCorpus::Load(const std::string& path)

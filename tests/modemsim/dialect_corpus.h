@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-// The recorded answers of real devices (tests/data/dialects/real-answers.json):
+// The recorded answers of real devices (tests/data/dialects/real-answers.json,
+// and more-answers.json beside it):
 // every answer per command, six device profiles built from them and the
 // SMS messages those hold with what each means. Strings of the file hold
 // bytes where they are device output (a character below U+0100 is that
@@ -64,6 +65,8 @@ struct TCorpusDevice {
     std::vector<std::pair<std::string, std::vector<std::tuple<int, int, std::string>>>> smsStore;
     std::map<std::string, int> smsTotal;
     std::vector<std::string> smsMemState;
+    // Memories that are folders of another: folder -> memory.
+    std::map<std::string, std::string> smsFolders;
     // Phonebook: the memory list answer, the memory selected at start.
     std::string phonebookList;
     std::string phonebookSelected;
@@ -76,6 +79,9 @@ public:
     // cannot be read.
     static const TDialectCorpus& Get();
     static TDialectCorpus Load(const std::string& path);
+    // Adds another file's answers (numbered on after those to the same
+    // command), messages and devices.
+    void Merge(TDialectCorpus more);
     static std::string DefaultPath();
 
     std::vector<TCorpusAnswer> answers;
