@@ -127,6 +127,8 @@ void VPerifPhonebook::selectStorage(uint32_t now, const std::string& name)
 
 uint32_t VPerifPhonebook::answerLimit() const
 {
+    if (step == stepCharset)
+        return CharsetAnswerMs;
     if (step != stepRead)
         return AnswerMs;
     // A typed read of a huge or reversed interval waits within bounds.
@@ -145,8 +147,12 @@ void VPerifPhonebook::tick(uint32_t now)
     // Given up, its wait is over: the link watcher's too.
     if (timedOut && noteUnanswered(now))
         m.active().releaseLine();
-    if (unanswered.pausing(now))
+    // The device goes back to its character set at once: other handlers
+    // read texts meanwhile.
+    if (unanswered.pausing(now)) {
+        restoreCharset(now);
         return;
+    }
     choose(now);
 }
 

@@ -56,6 +56,10 @@ public:
     // Asks of the device's character set that go unanswered before the
     // handler does without: names are then taken and written as they are.
     static constexpr int CharsetTries = 3;
+    // Wait for the answer to an ask or a switch of the character set: a
+    // device still busy with the command before answers it late, and it is
+    // not to be asked again meanwhile.
+    static constexpr uint32_t CharsetAnswerMs = 10000;
 
     explicit VPerifPhonebook(VUniSET* owner);
     ~VPerifPhonebook() override;

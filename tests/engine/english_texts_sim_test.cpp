@@ -154,10 +154,11 @@ TEST_F(EnglishTexts, EveryStateAndRowTheEngineShowsIsEnglish)
                 if (at != std::string::npos)
                     shown.push_back(call.substr(at + 1));
             }
-    // ... and the phonebook rows with their hints.
+    // ... and the phonebook rows with their hints (the names are the
+    // device's data, with their letters).
     for (int row = 0; row < model.rowCount(); ++row) {
         shown.push_back(model.treeGetHint(row));
-        for (int column : {VTixPhoneBook::tcIndex, VTixPhoneBook::tcNumber, VTixPhoneBook::tcText})
+        for (int column : {VTixPhoneBook::tcIndex, VTixPhoneBook::tcNumber})
             shown.push_back(model.treeGetText(row, column));
     }
     // The walk went where it should.

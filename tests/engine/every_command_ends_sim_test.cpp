@@ -28,6 +28,7 @@
 #include "engine/perif_csq.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
+#include "engine/unanswered_limit.h"
 #include "engine/perif_power.h"
 #include "foundation/tixutils_datetime.h"
 #include "platform/tick.h"
@@ -44,9 +45,11 @@ using W = VMainWindowLink;
 namespace {
 
 // Ready again after a lost final result within this long; through a
-// command that never gets one, within this long after each loss.
+// command that never gets one, within this long after each loss (a command
+// given up is asked again after its handler's pause, and what follows it
+// takes seconds).
 constexpr int64_t kReadyAgainOnceMs = 30000;
-constexpr int64_t kReadyAgainLastingMs = 60000;
+constexpr int64_t kReadyAgainLastingMs = TUnansweredLimit::PauseMs + 10000;
 // A message announced after the daily pass is read within this long.
 constexpr int64_t kReadAfterMs = 60000;
 // A start without faults is ready within this long (it holds a pause of
@@ -255,6 +258,10 @@ const TCommand kCommands[] = {
     {"+CPBS?", PhonebookRead},
     {"+CPBS=", PhonebookRead},
     {"+CPBR=?", PhonebookRead},
+    // Names are read in UCS2, which the TC35 offers.
+    {"+CSCS=?", PhonebookRead},
+    {"+CSCS?", PhonebookRead},
+    {"+CSCS=", PhonebookRead},
     {"+CPBR=", PhonebookRead, nullptr, true},
     // The daily pass.
     {"+CMGR=", [](TSweep& s) { return s.messages("hello") == 3; }},

@@ -247,7 +247,7 @@ TEST_P(ReadWithoutResult, EndsAndTheOtherMemoriesAreRead)
     EXPECT_EQ(count("AT+CMGL=4"), 1) << t.ToText();
     const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
     EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
-    EXPECT_TRUE(handler().isReady());
+    EXPECT_TRUE(handler().isReady()) << t.ToText();
     EXPECT_FALSE(handler().isBusy());
 }
 

@@ -116,10 +116,12 @@ TEST(WholeStart, SiemensTc35FromPortOpenToEveryValueKnown)
         // phonebook's pause, which begins later, is passed by moving the
         // tick clock, and that passes the listing's wait too.
         "AT+CSCA?",    "AT+CNMI=?",   "AT+CNMI=2,1,2,1,0",        "AT+CPMS=?", "AT+CPMS?",
-        "AT+CPBS=?",   "AT+CPBS?",    "AT+CMGL=4", "AT+CPBR=?", "AT+CPBR=1,250", "AT+CPBW=?",
+        "AT+CPBS=?",   "AT+CPBS?",    "AT+CMGL=4", "AT+CPBR=?",
+        // Names are read in UCS2, which the TC35 offers; its set back at the end.
+        "AT+CSCS=?", "AT+CSCS?", "AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CPBW=?",
         "AT+CPBS=\"ME\"", "AT+CPBR=?", "AT+CPBR=1,100", "AT+CPBW=?",
         "AT+CPBS=\"FD\"", "AT+CPBS=\"FD\"", "AT+CPBS=\"FD\"",
-        "AT+CPBS=\"LD\"", "AT+CPBR=?", "AT+CPBR=1,10", "AT+CPBW=?", "AT+CPBS=\"SM\"",
+        "AT+CPBS=\"LD\"", "AT+CPBR=?", "AT+CPBR=1,10", "AT+CPBW=?", "AT+CSCS=\"IRA\"", "AT+CPBS=\"SM\"",
     };
     ASSERT_EQ(commands, expected) << rig.Sim().Transcript().ToText();
 
