@@ -49,6 +49,13 @@ void VDeviceCharset::reset()
 
 void VDeviceCharset::onCommandSent(std::string_view line)
 {
+    // A switch left without its result may have taken or not: the set is
+    // asked again rather than guessed (texts sent in the wrong one are
+    // refused or stored as hex).
+    if (asked == askSet) {
+        current_.clear();
+        currentRefused_ = false;
+    }
     asked = askNone;
     if (!StartsWithIC(line, "AT+CSCS") || !line.ends_with('\r'))
         return;

@@ -61,6 +61,11 @@ TEST_F(Charset, LearntFromEveryCommandAndItsAnswer)
     rig.engine.sendLine(rig.now, "AT+CSQ", -1);
     rig.line("+CSCS: \"GSM\"\r\nOK\r\n");
     EXPECT_TRUE(cs.ucs2());
+    // A switch whose result never came: the set is asked again.
+    rig.engine.sendLine(rig.now, "AT+CSCS=\"IRA\"", -1);
+    rig.engine.sendLine(rig.now, "AT+CSQ", -1);
+    EXPECT_FALSE(cs.currentKnown());
+    EXPECT_TRUE(cs.currentAskable());
     // A device that will not tell is not asked again.
     rig.modem.restart(rig.now);
     EXPECT_FALSE(cs.currentKnown());
