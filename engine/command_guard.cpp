@@ -76,16 +76,14 @@ bool SingleCommand(std::string_view sentLine, std::string& name, std::string_vie
     return true;
 }
 
-// Entries a phonebook read "+CPBR=a,b" asks for (1 for a single one).
-int64_t EntriesAsked(std::string_view args)
+// The wait of a phonebook read "+CPBR=a" or "+CPBR=a,b".
+uint32_t ReadWait(std::string_view args)
 {
     const std::string text(args);
     char* end = nullptr;
     const long first = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end != ',')
-        return 1;
-    const long last = std::strtol(end + 1, nullptr, 10);
-    return std::max<int64_t>(1, int64_t(last) - first + 1);
+    const long last = end && *end == ',' ? std::strtol(end + 1, nullptr, 10) : first;
+    return VPerifPhonebook::ReadWaitMs(first, last);
 }
 
 }  // namespace
@@ -106,9 +104,7 @@ uint32_t VCommandGuard::FinalResultLimit(std::string_view sentLine)
         else if (OneOf(name, {"+CMGS", "+CMSS", "+CMGW"}))
             own = VPerifSMSs::SendTimeoutMs;
         else if (name == "+CPBR" && rest.size() > 1 && rest[0] == '=' && rest[1] != '?')
-            own = uint32_t(std::min<int64_t>(
-                VPerifPhonebook::ReadBaseMs + VPerifPhonebook::ReadEntryMs * EntriesAsked(rest.substr(1)),
-                VPerifPhonebook::MaxAnswerMs));
+            own = ReadWait(rest.substr(1));
     }
     return own ? std::max(FinalResultTimeoutMs, own + HandlerFirstMs) : FinalResultTimeoutMs;
 }

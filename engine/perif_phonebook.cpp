@@ -131,8 +131,13 @@ uint32_t VPerifPhonebook::answerLimit() const
         return CharsetAnswerMs;
     if (step != stepRead)
         return AnswerMs;
+    return ReadWaitMs(firstArg, argCount == 2 ? secondArg : firstArg);
+}
+
+uint32_t VPerifPhonebook::ReadWaitMs(int64_t first, int64_t last)
+{
     // A typed read of a huge or reversed interval waits within bounds.
-    const int64_t entries = argCount == 2 ? std::max<int64_t>(1, int64_t(secondArg) - firstArg + 1) : 1;
+    const int64_t entries = std::max<int64_t>(1, last - first + 1);
     return uint32_t(std::min<int64_t>(ReadBaseMs + ReadEntryMs * entries, MaxAnswerMs));
 }
 

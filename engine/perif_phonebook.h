@@ -30,6 +30,8 @@ public:
     static constexpr uint32_t ReadEntryMs = 300;
     // Longest wait for a read's answer (a typed read of a huge interval).
     static constexpr uint32_t MaxAnswerMs = 0x7FFFFFFF;
+    // The wait for the answer of a read of first..last (one entry at least).
+    static uint32_t ReadWaitMs(int64_t first, int64_t last);
     // Pause before reading and writing, and after an error.
     static constexpr uint32_t PauseMs = 10000;
     // A memory whose write limits the device refuses this often in a row
