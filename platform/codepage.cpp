@@ -21,6 +21,18 @@ char16_t BaseLetter(char32_t letter)
     return at != end && at->letter == letter ? at->base : char16_t(0);
 }
 
+// As BaseLetter, and the stroked letters that have no decomposition.
+char16_t PlainLetter(char32_t letter)
+{
+    switch (letter) {
+    case U'Ł': return u'L';
+    case U'ł': return u'l';
+    case U'Đ': return u'D';
+    case U'đ': return u'd';
+    default: return BaseLetter(letter);
+    }
+}
+
 const char16_t* highTable(int codePage)
 {
     return codePage == CP_WESTERN ? kCp1252High : kCp1250High;
@@ -113,6 +125,21 @@ std::string Utf16ToAnsiFolded(const std::u16string& text, int codePage)
         while (b < 0 && (letter = BaseLetter(letter)) != 0)
             b = UnicodeToAnsiChar(letter, codePage);
         out += b < 0 ? '?' : char(b);
+    }
+    return out;
+}
+
+std::string AnsiToAsciiFolded(const std::string& text, int codePage)
+{
+    if (AsciiRunLength(text) == text.size())
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        char32_t letter = AnsiCharToUnicode(static_cast<unsigned char>(c), codePage);
+        while (letter >= 0x80 && letter != 0)
+            letter = PlainLetter(letter);
+        out += letter == 0 ? '?' : char(letter);
     }
     return out;
 }

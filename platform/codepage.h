@@ -34,6 +34,11 @@ std::string Utf16ToAnsi(const std::u16string& text, int codePage, char replaceme
 // (as Windows converts: "è" in cp1250 → "e", "ǖ" → "ü"), else "?".
 std::string Utf16ToAnsiFolded(const std::u16string& text, int codePage);
 
+// A code page text for a device that takes only 7-bit text (IRA, GSM):
+// every letter beyond ASCII becomes the plain letter it is made of
+// ("Čeněk Šťastný" → "Cenek Stastny"); anything else beyond ASCII "?".
+std::string AnsiToAsciiFolded(const std::string& text, int codePage);
+
 // The number of bytes below 0x80 from `i` on: they read the same in every
 // code page and in UTF-8.
 size_t AsciiRunLength(const std::string& text, size_t i = 0);

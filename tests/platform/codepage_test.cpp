@@ -173,3 +173,20 @@ TEST(CodePage, Utf16PairsAreJoinedAndLoneHalvesKept)
     EXPECT_EQ(NextUtf16(text, i), 0xD800u);  // a high half at the end stays alone
     EXPECT_EQ(i, text.size());
 }
+
+TEST(CodePage, LettersFoldToAsciiForSevenBitDevices)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {"\xC8" "en\xEC" "k \x8A\x9D" "astn\xFD", "Cenek Stastny"},          // Čeněk Šťastný
+        {"Vst\xE1vej, \x9El" "u\x9Do" "u\xE8", "Vstavej, zlutouc"},      // Vstávej, žluťouč
+        {"\xA3\xF3" "d\x9F", "Lodz"},                                     // Łódź: ł has no decomposition
+        {"\x80 \xA7 \xDF", "? ? ?"},                                      // €, §, ß: no plain letter
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(AnsiToAsciiFolded(r.in, CP_CZECH), r.out) << r.out;
+}
