@@ -115,6 +115,7 @@ void VPerifSMSs::reset(uint32_t)
     switchAsked.clear();
     switchMissed.clear();
     switchMisses = 0;
+    cpmsAllThree = false;
     unselectableMemories.clear();
     memoriesGivenUp = false;
     hiddenStorages.clear();
@@ -365,8 +366,20 @@ bool VPerifSMSs::switchMemory(uint32_t now, const std::string& storage)
     }
     if (homeStorage.empty())
         homeStorage = mem[0];
-    sendLineF(now, "AT+CPMS=\"" + storage + "\"");
+    sendLineF(now, switchLine(storage));
     return true;
+}
+
+std::string VPerifSMSs::switchLine(const std::string& storage) const
+{
+    std::string line = "AT+CPMS=\"" + storage + "\"";
+    if (!cpmsAllThree || mem[1].empty() || !Quotable(mem[1]))
+        return line;
+    line += ",\"" + mem[1] + "\"";
+    // Memory 3 not known: left out rather than guessed (it receives).
+    if (!mem[2].empty() && Quotable(mem[2]))
+        line += ",\"" + mem[2] + "\"";
+    return line;
 }
 
 bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
@@ -385,7 +398,7 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
             int index = -1;
             if (l->getWantedReads(storage, index, true) && !storage.empty() && Quotable(storage) &&
                 !unselectable(storage)) {
-                sendLineF(now, "AT+CPMS=\"" + storage + "\"");
+                sendLineF(now, switchLine(storage));
                 return true;
             }
             giveUpMemory(std::string(), true);
@@ -493,7 +506,7 @@ bool VPerifSMSs::stepHomeStorage(uint32_t now)
     if (homeStorage.empty() || listingWaits)
         return false;
     if (homeStorage != mem[0] && Quotable(homeStorage)) {
-        sendLineF(now, "AT+CPMS=\"" + homeStorage + "\"");
+        sendLineF(now, switchLine(homeStorage));
         return true;
     }
     homeStorage.clear();

@@ -167,6 +167,10 @@ protected:
     // Reads and deletes; false with `stop` set when the tick ends there.
     bool stepReadsAndDeletes(uint32_t now, bool& stop);
     bool switchMemory(uint32_t now, const std::string& storage);
+    // The switch of memory 1 to `storage`: the one-memory form, or, on a
+    // device that takes it only with all three, memories 2 and 3 as the
+    // last AT+CPMS? gave them.
+    std::string switchLine(const std::string& storage) const;
     bool stepRequest(uint32_t now, bool& stop);
     bool stepHomeStorage(uint32_t now);
     void stepRelisting(uint32_t now);
@@ -279,8 +283,12 @@ protected:
     VTixSMSRecord* mySMS = nullptr;
     VTixSMSRecord* userSMS = nullptr;
 
-    // The memory of the last "AT+CPMS=" seen.
+    // The memory of the last "AT+CPMS=" seen, and how many it named.
     std::string cpmsTarget;
+    size_t cpmsNamed = 0;
+    // The device refused the one-memory switch: it is switched with all
+    // three memories for the rest of the connection.
+    bool cpmsAllThree = false;
     // What keeps the steps from sticking.
     std::string lastCommand;   // the own command last sent, without "AT"
     std::string failedCommand; // the command of the failures counted

@@ -6,7 +6,7 @@
 
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
-#include "engine/memory_folders.h"
+#include "engine/maker_habits.h"
 #include "engine/perif_cgmi.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_smss.h"
@@ -115,7 +115,10 @@ void VPerifSMSs::onCommandSent(uint32_t now)
     commandSeen(command);
     if (pending != pdNone) {
         setLastSendTime(now);
-        lastCommand = command;
+        // A switch counts its refusals by the memory it asks for, in either
+        // form: the three-memory form that follows a refused one-memory
+        // switch is no new command.
+        lastCommand = pending == pdCpmsSet ? "+CPMS=\"" + cpmsTarget + "\"" : command;
     }
 }
 
@@ -156,6 +159,7 @@ void VPerifSMSs::commandSeen(const std::string& command)
         else if (rest.size() >= 2 && rest[0] == '=') {
             const auto& items = split(rest.substr(1));
             cpmsTarget = items.empty() ? std::string() : items[0];
+            cpmsNamed = items.size();
             pending = pdCpmsSet;
         }
     } else if (CommandRest(command, "+CMGL=", rest)) {
@@ -467,7 +471,7 @@ void VPerifSMSs::chooseStorages(const std::vector<std::string>& readable)
     }
     // Folders of a memory, on a device known to list them: their messages
     // are the memory's.
-    for (const VMemoryFolders::TFolders& known : VMemoryFolders::Of(modem().cgmi().getText()))
+    for (const VMakerHabits::TFolders& known : VMakerHabits::MemoryFolders(modem().cgmi().getText()))
         if (has(known.memory.c_str()))
             for (const std::string& folder : known.folders)
                 if (has(folder.c_str()))

@@ -149,6 +149,12 @@ void VPerifSMSs::failedResult(uint32_t now)
             mySMS->SetState(VTixSMS_stateSendFailed);
         mySMS = nullptr;
         break;
+    case pdCpmsSet:
+        // Some devices (an LTE stick) take the switch only with all three
+        // memories: the next try names them.
+        if (cpmsNamed == 1)
+            cpmsAllThree = true;
+        break;
     default: break;
     }
     countFailure(now);

@@ -137,11 +137,13 @@ const TTable& Table()
                    "ME/0/1000 ME/0/1000 ME/0/1000",
                    "MT/0/100 MT/0/100 MT/0/100"});
         // the switch was taken: memory 1's counts are asked anew with AT+CPMS?, no count is taken for a
-        // memory's name.
+        // memory's name; a refusal leaves memory 1 as it was.
         add("AT+CPMS=", {
                    "done SM/-",
                    "done SM/-",
                    "done SM/-",
+                   "done SM/-",
+                   "done SM/1",
                    "done SM/-"});
         // each listed message under memory 1 with its own index (0 included) and state; a PDU that is not
         // whole hex cannot be read.
@@ -170,14 +172,15 @@ const TTable& Table()
                    "1-3 20 14"});
         // index|number|name: a device in UCS2 gives names as hex; an entry without a number keeps its name; a
         // number of other bytes than a dial string's cannot be read (?); fields after the name, or one before
-        // the number, change neither.
+        // the number, change neither; a Motorola in UCS2 gives the hex of its 8-bit text.
         add("AT+CPBR=", {
                    "16||Steve  Vinson",
                    "241|?|O2 AsistZahr",
                    "81|#121#|My Tempo",
                    "6||Stanley Paul",
                    "1|+60122256476|",
-                   "1|+31234657899|Mama GSM"});
+                   "1|+31234657899|Mama GSM",
+                   "12|0212345678|Lekarna U Lipy 17, Brno"});
         // the fun values of the first group.
         add("AT+CFUN=?", {
                    "0-1,4-6"});

@@ -429,7 +429,11 @@ std::string ReadCpbrTest(const TCorpusAnswer& a)
 
 std::string ReadCpbr(const TCorpusAnswer& a)
 {
-    TFed f;
+    // The maker first where its names have a form of their own.
+    const bool motorola = a.device.find("Motorola") != std::string::npos;
+    TFed f(motorola ? VPerifModem::hCGMI : -1);
+    if (motorola)
+        f.exchange("AT+CGMI", {"Motorola CE, Copyright 2000"});
     VPerifPhonebook& pb = f.m.phonebook();
     f.exchange("AT+CPBS=?", {"+CPBS: (\"SM\")"});
     f.exchange("AT+CPBS?", {"+CPBS: \"SM\",1,250"});

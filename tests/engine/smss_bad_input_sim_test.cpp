@@ -99,7 +99,9 @@ TEST_F(SmsBadInput, AnnouncedInAMemoryTheDeviceDoesNotHave)
     rig->Sim().InjectLine("+CMTI: \"XX\",4");
     ASSERT_NO_FATAL_FAILURE(run(30000));
 
-    EXPECT_EQ(count("AT+CPMS=\"XX\""), VPerifSMSs::GiveUpAfter);
+    // Refused in the one-memory form, then in the three-memory form.
+    EXPECT_EQ(count("AT+CPMS=\"XX\""), 1);
+    EXPECT_EQ(countPrefix("AT+CPMS=\"XX\""), VPerifSMSs::GiveUpAfter);
     ASSERT_NE(at("XX", 3), nullptr);
     EXPECT_EQ(at("XX", 3)->GetState(), VTixSMS_state_ReadFailed);
     ASSERT_NE(at("XX", 4), nullptr);

@@ -107,15 +107,16 @@ TEST(SmsMends, CommandsGivenUpAfterThreeFailuresInARow)
         EXPECT_EQ(rig.at("SM", 3)->GetState(), VTixSMS_state_ReadFailed);
         EXPECT_EQ(rig.stepUntilSent(12000), "");
     }
-    // A memory switch refused thrice: that memory is left alone, and so is
-    // the way back.
+    // A memory switch refused thrice, the one-memory form and then (some
+    // devices take no other) all three: that memory is left alone, and so
+    // is the way back.
     {
         TSmsRig rig;
         rig.ready(true);
         rig.list.wantRead("ME", 2);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ASSERT_EQ(rig.stepUntilSent(1000), "AT+CPMS=\"ME\"\r");
-            rig.answer("AT+CPMS=\"ME\"", {}, "+CMS ERROR: 302");
+        for (const char* form : {"AT+CPMS=\"ME\"", "AT+CPMS=\"ME\",\"SM\",\"SM\"", "AT+CPMS=\"ME\",\"SM\",\"SM\""}) {
+            ASSERT_EQ(rig.stepUntilSent(1000), std::string(form) + "\r");
+            rig.answer(form, {}, "+CMS ERROR: 302");
         }
         EXPECT_TRUE(rig.list.getStorageByName("ME")->GetFirstRead());
         EXPECT_EQ(rig.at("ME", 2)->GetState(), VTixSMS_state_ReadFailed);

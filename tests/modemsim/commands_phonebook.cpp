@@ -23,6 +23,46 @@ bool Ucs2(const TDevice& dev)
     return UpperAscii(dev.charset) == "UCS2";
 }
 
+// A device that sends names in UCS2 as hex of their 8-bit text.
+bool Hex8(const TDevice& dev)
+{
+    return Ucs2(dev) && dev.Profile().ucs2NamesHex8;
+}
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A name of the 8-bit habit: Latin-1 bytes as hex pairs, a closing NUL.
+std::string EncodeHex8(const std::u16string& text)
+{
+    std::string out;
+    char buf[4];
+    for (char16_t c : text) {
+        std::snprintf(buf, sizeof buf, "%02X", unsigned(c <= 0xFF ? c : u'?'));
+        out += buf;
+    }
+    return out + "00";
+}
+
+// Hex pairs; a NUL ends the text.
+bool DecodeHex8(const std::string& text, std::u16string& out)
+{
+    out.clear();
+    if (text.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        if (hi == 0 && lo == 0)
+            break;
+        out += char16_t(hi * 16 + lo);
+    }
+    return true;
+}
+
 std::string EncodeText(const TDevice& dev, const std::u16string& text)
 {
     std::string out;
@@ -44,6 +84,8 @@ std::string EncodeText(const TDevice& dev, const std::u16string& text)
 bool DecodeText(const TDevice& dev, const std::string& text, std::u16string& out)
 {
     out.clear();
+    if (Hex8(dev))
+        return DecodeHex8(text, out);
     if (!Ucs2(dev)) {
         for (char c : text)
             out += char16_t(static_cast<unsigned char>(c));
@@ -54,8 +96,7 @@ bool DecodeText(const TDevice& dev, const std::string& text, std::u16string& out
     for (size_t i = 0; i < text.size(); i += 4) {
         unsigned v = 0;
         for (size_t k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            const int d = HexDigit(text[i + k]);
             if (d < 0)
                 return false;
             v = v * 16 + unsigned(d);
@@ -224,8 +265,10 @@ void Cpbr(TCommandContext& ctx)
         ctx.reply.firstSlot = from;
         ctx.reply.lastSlot = to;
         for (auto it = m->entries.lower_bound(from); it != m->entries.end() && it->first <= to; ++it) {
+            const std::u16string& text = it->second.text;
             ctx.reply.Info("+CPBR: " + std::to_string(it->first) + "," + Quote(it->second.digits) + "," +
-                           std::to_string(it->second.type) + "," + Quote(EncodeText(dev, it->second.text)));
+                           std::to_string(it->second.type) + "," +
+                           (Hex8(dev) ? EncodeHex8(text) : Quote(EncodeText(dev, text))));
             ctx.reply.lineSlots.push_back(it->first);
         }
         break;

@@ -215,6 +215,11 @@ void Cpms(TCommandContext& ctx)
         std::vector<std::string> items;
         if (!Params(ctx, items))
             return;
+        const bool allThree = ctx.device.Profile().cpmsAllThree;
+        if (allThree && items.size() != 3) {
+            ctx.reply.Error();
+            return;
+        }
         int chosen[3] = {sms.mem[0], sms.mem[1], sms.mem[2]};
         for (size_t k = 0; k < items.size(); ++k) {
             const int m = sms.MemoryIndex(UpperAscii(items[k]));
@@ -227,7 +232,8 @@ void Cpms(TCommandContext& ctx)
         }
         for (int k = 0; k < 3; ++k)
             sms.mem[k] = chosen[k];
-        ctx.reply.Info("+CPMS: " + counts(0) + "," + counts(1) + "," + counts(2));
+        if (!allThree)
+            ctx.reply.Info("+CPMS: " + counts(0) + "," + counts(1) + "," + counts(2));
         break;
     }
     case TCmdKind::Exec: ctx.reply.Error(); break;

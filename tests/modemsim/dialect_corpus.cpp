@@ -61,7 +61,14 @@ TCorpusDevice ReadDevice(const QString& name, const QJsonObject& d)
     TCorpusDevice dev;
     dev.name = name.toStdString();
     dev.profile = Utf8(d.value("profile"));
-    dev.pinState = Utf8(d.value("profile_set").toObject().value("pin_state"));
+    const QJsonObject set = d.value("profile_set").toObject();
+    dev.pinState = Utf8(set.value("pin_state"));
+    for (const QString& key : set.keys()) {
+        const QJsonValue v = set.value(key);
+        if (key != "pin_state")
+            dev.profileLines.push_back(key.toStdString() + " = " +
+                                       (v.isBool() ? (v.toBool() ? "1" : "0") : v.toVariant().toString().toStdString()));
+    }
     dev.charset = Utf8(d.value("charset"));
     dev.unsupportedFinal = Bytes(d.value("unsupported_final").toString());
     for (const QJsonValue& a : d.value("answers").toArray()) {

@@ -57,6 +57,9 @@ struct TCorpusDevice {
     std::string name;     // "siemens-mc35i"
     std::string profile;  // the plain profile it builds on
     std::string pinState; // "SIM PIN", or empty
+    // The other keys of "profile_set": lines of a profile text
+    // ("cpms_all_three = 1"), habits of the device its answers show.
+    std::vector<std::string> profileLines;
     std::vector<TDeviceAnswer> answers;
     std::string charset;          // the set the device was left in, "" not said
     std::string unsupportedFinal; // instead of ERROR, "" not said

@@ -492,6 +492,8 @@ TProfile TProfile::Parse(const std::string& text)
             {"consumption", num(p.consumption)},
             {"cnmi_test", str(p.cnmiTest)},
             {"sms_centre", str(p.smsCentre)},
+            {"cpms_all_three", flag(p.cpmsAllThree)},
+            {"ucs2_names_hex8", flag(p.ucs2NamesHex8)},
             // Calls
             {"own_number", str(p.ownNumber)},
             {"ecam", flag(p.ecam)},

@@ -100,8 +100,14 @@ struct TProfile {
     std::vector<TSmsEntry> smsMessages;                         // [sms] <mem> <index> <stat> <PDU>
     std::string cnmiTest = "+CNMI: (0-3),(0-3),(0,2),(0,1),(0,1)";  // AT+CNMI=?
     std::string smsCentre = "+420603052000";                    // +CSCA at start ("+": type 145)
+    // +CPMS= takes memory 1 only with all three memories named (an LTE
+    // stick): fewer answer ERROR, and its OK comes without "+CPMS: ".
+    bool cpmsAllThree = false;                                  // cpms_all_three
     // Phonebook memories (keys phonebook, phonebook_entry, phonebook_pin2).
     TPhonebookMemories phonebooks = TPhonebookMemories::Default();
+    // In UCS2 a name is sent unquoted as hex of its 8-bit (Latin-1) text
+    // with a closing NUL, and taken so (a Motorola habit).
+    bool ucs2NamesHex8 = false;                                 // ucs2_names_hex8
     // Calls: the device's own number, by which a linked device dials it
     // ("" cannot be reached), and the Ericsson call reports *ECAM/*ECAV
     // (without them every form of AT*ECAM answers ERROR).

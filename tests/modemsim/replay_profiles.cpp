@@ -126,7 +126,10 @@ TProfile ReplayProfile(const std::string& name)
     const TCorpusDevice* d = TDialectCorpus::Get().Device(name);
     if (!d)
         throw std::invalid_argument("unknown profile: " + name);
-    TProfile p = TProfile::Builtin(d->profile);
+    std::string text = "base = " + d->profile + "\n";
+    for (const std::string& line : d->profileLines)
+        text += line + "\n";
+    TProfile p = TProfile::Parse(text);
     p.name = name;
     if (d->pinState == "SIM PIN")
         p.sim = TSimCard::Pin;
