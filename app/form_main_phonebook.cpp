@@ -473,6 +473,8 @@ bool TFormMain::phonebookTreeKey(QKeyEvent* event)
     }
     if (action.copy)
         QGuiApplication::clipboard()->setText(ToQString(action.clipboard));
+    if (!action.message.empty())
+        messageBox2(action.message, MB_ICONEXCLAMATION);
     return action.consumed;
 }
 

@@ -137,6 +137,22 @@ bool VDeviceCharset::DecodeUcs2(std::string_view hex, std::string& text)
     return true;
 }
 
+bool VDeviceCharset::DecodeHex8(std::string_view hex, std::string& text)
+{
+    if (hex.empty() || hex.size() % 2 != 0 ||
+        !std::all_of(hex.begin(), hex.end(), [](char c) { return HexDigit(c) >= 0; }))
+        return false;
+    std::u16string latin1;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int byte = (HexDigit(hex[i]) << 4) | HexDigit(hex[i + 1]);
+        if (byte == 0)
+            break;
+        latin1 += char16_t(byte);
+    }
+    text = Platform::Utf16ToAnsi(latin1, Platform::SystemCodePage());
+    return true;
+}
+
 std::string VDeviceCharset::EncodeUcs2(const std::string& text)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -190,5 +206,10 @@ std::string VDeviceCharset::numberFromDevice(const std::string& raw) const
 
 std::string VDeviceCharset::textToDevice(const std::string& text) const
 {
-    return ucs2() ? EncodeUcs2(text) : text;
+    return ucs2() ? EncodeUcs2(text) : textHeld(text);
+}
+
+std::string VDeviceCharset::textHeld(const std::string& text) const
+{
+    return ucs2() ? text : Platform::AnsiToAsciiFolded(text, Platform::SystemCodePage());
 }

@@ -48,8 +48,13 @@ public:
     // keep numbers plain in UCS2 send digits, which would decode to other
     // letters).
     std::string numberFromDevice(const std::string& raw) const;
-    // A text to send: UCS2 hex when the device is in UCS2, else as it is.
+    // A text to send: UCS2 hex when the device is in UCS2, else with its
+    // letters beyond ASCII folded to their plain forms (a 7-bit set keeps
+    // "Cenek" of "Čeněk", where code page bytes would lose the letters).
     std::string textToDevice(const std::string& text) const;
+    // What the device holds of a text sent with textToDevice, in the
+    // system code page.
+    std::string textHeld(const std::string& text) const;
 
     // Hex in groups of four, nothing else: what a UCS2 text looks like.
     static bool LooksLikeUcs2(std::string_view raw);
@@ -58,6 +63,10 @@ public:
     static bool LooksLikeUcs2Number(std::string_view raw);
     // UCS2 hex to the system code page; false when it is not UCS2 hex.
     static bool DecodeUcs2(std::string_view hex, std::string& text);
+    // Hex of 8-bit (Latin-1) text, a NUL ending it, to the system code
+    // page (a form some devices give names in while in UCS2); false when
+    // it is not hex in pairs.
+    static bool DecodeHex8(std::string_view hex, std::string& text);
     static std::string EncodeUcs2(const std::string& text);
     // Digits, "+" in front, "*", "#", the pause and wild characters a phone
     // number may hold, and blanks and "-" that group its digits.

@@ -4,12 +4,15 @@
 
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
+#include "engine/maker_habits.h"
 #include "engine/perif_active.h"
+#include "engine/perif_cgmi.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
 #include "engine/uniset.h"
 #include "foundation/input_buffer.h"
+#include "foundation/tixutils_format.h"
 #include "foundation/tixutils_text.h"
 #include "foundation/utils.h"
 #include "phonebook/phonebook.h"
@@ -45,6 +48,7 @@ void VPerifPhonebook::reset(uint32_t)
 {
     phonebook->clear();
     limitsRefusals = 0;
+    selectingWanted = false;
     unconfirmedSelect.clear();
     unanswered.reset();
     readBack = {};
@@ -119,9 +123,10 @@ bool VPerifPhonebook::pauseHolds(uint32_t now)
     return false;
 }
 
-void VPerifPhonebook::selectStorage(uint32_t now, const std::string& name)
+void VPerifPhonebook::selectStorage(uint32_t now, const std::string& name, bool wanted)
 {
     limitsRefusals = 0;
+    selectingWanted = wanted;
     sendLineF(now, "AT+CPBS=\"" + HandlerText::QuotableText(name) + "\"");
 }
 
@@ -171,8 +176,7 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
     if (was == stepWrite && ownWrite.active) {
         // Counts as refused on its entry, or a device that never answers
         // it would get it for ever.
-        refuseOwnWrite(now, window().getLangText(VTixPhoneBook::Section, "NoAnswer",
-                                                 "Za\xF8\xEDzen\xED neodpov\xEC" "d\xECl" "o"));
+        refuseOwnWrite(now, noAnswerText());
         return false;
     }
     // Sent again at once: a result only late comes to the next one; but
@@ -279,11 +283,30 @@ bool VPerifPhonebook::choose(uint32_t now)
     }
     if (restoreCharset(now))
         return true;
-    const std::string& wanted = phonebook->getWantedStorage();
+    const std::string wanted = phonebook->getWantedStorage();
     if (wanted.empty() || wanted == device)
         return false;
-    selectStorage(now, wanted);
+    // Its selection refused as often as a selection may fail (FD without
+    // PIN2): given up, the selector shows the device's memory again, and
+    // the user is told what the device said. (A memory given up for its
+    // reads is still selected: the selection itself works.)
+    const VTixPhoneBookStorage* storage = phonebook->storageByName(wanted);
+    if (storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures) {
+        selectItem(device);
+        window().messageBox2(Tixutils::SafePrintf(window().getLangText(VTixPhoneBook::Section, "StorageRefused",
+                                                                       "Pam\xEC\x9D %1 nelze vybrat: %2"),
+                                                  {wanted, storage->getFailureReason()}),
+                             W::MB_ICONEXCLAMATION);
+        return false;
+    }
+    selectStorage(now, wanted, true);
     return true;
+}
+
+std::string VPerifPhonebook::noAnswerText()
+{
+    return window().getLangText(VTixPhoneBook::Section, "NoAnswer",
+                                "Za\xF8\xEDzen\xED neodpov\xEC" "d\xECl" "o");
 }
 
 bool VPerifPhonebook::keepsRawText(int index, const std::string& text) const
@@ -298,14 +321,15 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
 {
     VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
     const VTixPhoneBookRecord* entry = storage ? storage->findRecord(index, false) : nullptr;
-    ownWrite.index = index;
-    ownWrite.number = entry ? entry->getEditedNumber() : std::string();
-    ownWrite.text = entry ? entry->getEditedText() : std::string();
     // A name left as read goes back as the device sent it: letters the
     // code page lacks are not overwritten with "?".
     const VDeviceCharset& charset = modem().charset();
     const bool raw = charset.ucs2() && keepsRawText(index, text);
     const std::string deviceText = raw ? entry->getDeviceRawText() : charset.textToDevice(text);
+    ownWrite.index = index;
+    ownWrite.number = entry ? entry->getEditedNumber() : std::string();
+    ownWrite.typed = entry ? entry->getEditedText() : std::string();
+    ownWrite.text = raw ? ownWrite.typed : charset.textHeld(ownWrite.typed);
     sendingOwnWrite = true;
     if (number.empty() && type == 0)
         sendLineF(now, "AT+CPBW=" + std::to_string(index));
@@ -346,8 +370,12 @@ bool VPerifPhonebook::charsetForRead(uint32_t now)
         VTixPhoneBookRecord* entry = storage ? storage->findRecord(u.index, false) : nullptr;
         if (!entry)
             continue;
-        if (!u.text.empty() && entry->getDeviceText() == u.text)
-            entry->setDeviceText(charset.textFromDevice(u.text));
+        if (!u.text.empty() && entry->getDeviceText() == u.text) {
+            bool keepRaw = false;
+            entry->setDeviceText(nameFromDevice(u.text, u.quoted, keepRaw));
+            if (keepRaw)
+                entry->setDeviceRawText(u.text);
+        }
         if (!u.number.empty() && entry->deviceDigits() == u.number) {
             const int type = entry->deviceType();
             entry->setDeviceDigits(charset.numberFromDevice(u.number));
@@ -358,9 +386,22 @@ bool VPerifPhonebook::charsetForRead(uint32_t now)
     return false;
 }
 
+bool VPerifPhonebook::namesInOwnSet() const
+{
+    return VMakerHabits::NamesInOwnSet(modem().cgmi().getText());
+}
+
 bool VPerifPhonebook::charsetForNames(uint32_t now)
 {
     VDeviceCharset& charset = modem().charset();
+    if (namesInOwnSet()) {
+        // Never switched; which set it is in tells how its names come.
+        if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
+            sendCharset(now, "AT+CSCS?", 0);
+            return true;
+        }
+        return false;
+    }
     if (charset.ucs2() || ucs2Refused)
         return false;
     if (charset.offeredAskable()) {
@@ -498,9 +539,13 @@ void VPerifPhonebook::classifyCommand(uint32_t now, const std::string& text)
 
 void VPerifPhonebook::selectItemIfNone(const std::string& name)
 {
+    if (window().pbStorageItemIndex() < 0)
+        selectItem(name);
+}
+
+void VPerifPhonebook::selectItem(const std::string& name)
+{
     W& w = window();
-    if (w.pbStorageItemIndex() >= 0)
-        return;
     const int index = phonebook->storageIndex(name);
     if (index < 0)
         return;

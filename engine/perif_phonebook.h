@@ -104,14 +104,18 @@ private:
     uint32_t answerLimit() const;
     // Picks and sends the next command; false when none was sent.
     bool choose(uint32_t now);
-    // Sends the line, with a memory name as AT+CPBS="%s".
-    void selectStorage(uint32_t now, const std::string& name);
+    // Sends the line, with a memory name as AT+CPBS="%s"; `wanted`: the
+    // memory the user chose, nothing else to do.
+    void selectStorage(uint32_t now, const std::string& name, bool wanted = false);
     void startPause(uint32_t now);
     // The pause runs; it ends for good once seen over.
     bool pauseHolds(uint32_t now);
     // The selector shows the memory if it shows none; the memory is then
     // the wanted one, as a click on the item would make it.
     void selectItemIfNone(const std::string& name);
+    void selectItem(const std::string& name);
+    // "The device did not answer", for an entry or a memory given up.
+    std::string noAnswerText();
     // The memory the device says is selected.
     void takeSelected(const std::string& name);
     void takeStorageList(std::string rest);
@@ -128,6 +132,13 @@ private:
     bool keepsRawText(int index, const std::string& text) const;
     // Texts read while the device's set was not known, once it is.
     bool charsetForRead(uint32_t now);
+    // A device of a maker whose UCS2 names are no UCS2: its names stay in
+    // its own set.
+    bool namesInOwnSet() const;
+    // A name as the device sent it (`quoted`: between double quotes), in
+    // the system code page; `keepRaw` tells that the code page cannot
+    // hold it as sent, so it goes back as it came while not edited.
+    std::string nameFromDevice(const std::string& raw, bool quoted, bool& keepRaw) const;
     // The set the handler switched from, back once nothing more is read
     // or written.
     bool restoreCharset(uint32_t now);
@@ -153,6 +164,8 @@ private:
     int argCount = 0;
     // Refusals of AT+CPBW=? in a row, in the memory selected.
     int limitsRefusals = 0;
+    // The selection outstanding is of the memory the user chose.
+    bool selectingWanted = false;
     // Own commands left without a result, in a row.
     TUnansweredLimit unanswered;
     uint32_t pauseStart = 0;
@@ -163,11 +176,14 @@ private:
     // the entry holds as the device's, whatever the device echoed (a
     // device may drop or convert what its character set lacks; its next
     // read shows what it really keeps).
+    // `text` is what the device holds of the name (folded for a 7-bit
+    // set), `typed` the edited name it was made of.
     struct TOwnWrite {
         bool active = false;
         int index = -1;
         std::string number;
         std::string text;
+        std::string typed;
     };
     TOwnWrite ownWrite;
     // An entry the device took from the handler, to be read back once: a
@@ -196,6 +212,7 @@ private:
         std::string storage;
         int index = -1;
         std::string number, text;
+        bool quoted = true;
     };
     std::vector<TUndecided> undecided;
     std::unique_ptr<VTixPhoneBook> phonebook;

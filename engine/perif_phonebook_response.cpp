@@ -43,7 +43,7 @@ void VPerifPhonebook::takeSelected(const std::string& name)
     phonebook->setDeviceStorage(name);
     if (!unconfirmedSelect.empty() && !Platform::SameTextIC(name, unconfirmedSelect))
         for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
-            phonebook->storageFailed(unconfirmedSelect);
+            phonebook->storageFailed(unconfirmedSelect, noAnswerText());
     unconfirmedSelect.clear();
 }
 
@@ -244,11 +244,12 @@ void VPerifPhonebook::takeEntry(std::string rest)
     const std::string rawNumber = at < f.size() ? f[at].text : std::string();
     const bool textGiven = at + 2 < f.size();
     const std::string rawText = textGiven ? f[at + 2].text : std::string();
+    const bool quoted = !textGiven || f[at + 2].quoted;
     // Hex in groups of four while the device's set is not known: taken as
     // it is for now, decoded once the set is asked.
     if (!charset.currentKnown() && charset.currentAskable() &&
         (VDeviceCharset::LooksLikeUcs2(rawText) || VDeviceCharset::LooksLikeUcs2Number(rawNumber)))
-        undecided.push_back({entry->getStorage()->getName(), index, rawNumber, rawText});
+        undecided.push_back({entry->getStorage()->getName(), index, rawNumber, rawText, quoted});
     const std::string number = charset.numberFromDevice(rawNumber);
     if (!number.empty()) {
         // Bytes that are no dial string (binary, a line end) are no number:
@@ -272,13 +273,28 @@ void VPerifPhonebook::takeEntry(std::string rest)
     }
     // An entry without a number keeps its text too; an empty text read
     // with a number is the device's text as well.
-    const std::string text = charset.textFromDevice(rawText);
+    bool keepRaw = false;
+    const std::string text = nameFromDevice(rawText, quoted, keepRaw);
     if (!text.empty() || (textGiven && !number.empty())) {
         entry->setDeviceText(text);
-        if (charset.ucs2() && VDeviceCharset::LooksLikeUcs2(rawText) &&
-            VDeviceCharset::EncodeUcs2(text) != HandlerText::UpperAscii(rawText))
+        if (keepRaw)
             entry->setDeviceRawText(rawText);
     }
+}
+
+std::string VPerifPhonebook::nameFromDevice(const std::string& raw, bool quoted, bool& keepRaw) const
+{
+    const VDeviceCharset& charset = modem().charset();
+    std::string text;
+    // Unquoted hex of 8-bit text: what such a maker's device sends in UCS2.
+    if (charset.ucs2() && !quoted && namesInOwnSet() && VDeviceCharset::DecodeHex8(raw, text)) {
+        keepRaw = true;
+        return text;
+    }
+    text = charset.textFromDevice(raw);
+    keepRaw = charset.ucs2() && VDeviceCharset::LooksLikeUcs2(raw) &&
+              VDeviceCharset::EncodeUcs2(text) != HandlerText::UpperAscii(raw);
+    return text;
 }
 
 void VPerifPhonebook::takeWriteLimits(std::string rest)
@@ -326,8 +342,12 @@ void VPerifPhonebook::takeOk()
                 entry->getStorage()->removeRecord(entry);
             } else if (ownWrite.active && ownWrite.index == firstArg) {
                 // Written: the entry holds what was edited, once; the
-                // read back shows what the device made of it.
+                // read back shows what the device made of it. A name
+                // folded for a 7-bit set is the edit too: the device
+                // holds it, and it is not written again.
                 entry->setDeviceNumber(ownWrite.number);
+                if (entry->getEditedText() == ownWrite.typed)
+                    entry->setEditedText(ownWrite.text);
                 entry->setDeviceText(ownWrite.text);
                 readBack = {true, entry->getStorage()->getName(), firstArg};
             } else {
@@ -369,7 +389,12 @@ void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool inco
         break;
     case stepSelect:
         for (int i = incorrectPassword ? 3 : 1; i > 0; --i)
-            phonebook->storageFailed(textArg);
+            phonebook->storageFailed(textArg, line);
+        // The memory the user chose waits out the pause before it is asked
+        // for again: a memory the card locks (FD without PIN2) is not
+        // asked for twice a second while it stays chosen.
+        if (selectingWanted)
+            startPause(now);
         break;
     case stepCharset:
         // UCS2 refused: names are written as they are.

@@ -294,10 +294,11 @@ void VTixPhoneBook::rangeRead(int from, int to)
         deviceStorage->addReadRange(from, to);
 }
 
-void VTixPhoneBook::storageFailed(const std::string& name)
+void VTixPhoneBook::storageFailed(const std::string& name, const std::string& reason)
 {
-    if (storageIndex(name) >= 0)
-        storageByName(name)->addFailure();
+    if (storageIndex(name) < 0)
+        return;
+    storageByName(name)->addRefusedSelection(reason);
 }
 
 int VTixPhoneBook::fillStorageList(std::vector<std::string>& lines, const std::string& name,

@@ -81,8 +81,9 @@ public:
                                 const std::string& refusal = {});
     // first..last of the device memory are read.
     virtual void rangeRead(int from, int to);
-    // Selecting the memory of that name failed.
-    virtual void storageFailed(const std::string& name);
+    // Selecting the memory of that name failed; `reason`: what the device
+    // said.
+    virtual void storageFailed(const std::string& name, const std::string& reason = {});
     // One line per memory in list order: the bare code, or with
     // descriptions "SM (SIM karta)". Returns the position of `name`, -1.
     virtual int fillStorageList(std::vector<std::string>& lines, const std::string& name,
@@ -133,6 +134,8 @@ public:
         int editColumn = -1;
         bool copy = false;
         std::string clipboard;
+        // A message for the user ("" none).
+        std::string message;
     };
 
     // The view has the cell editors (the tree edits nothing without them).

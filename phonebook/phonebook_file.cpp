@@ -4,6 +4,7 @@
 // loading is a scan pass (which memories the file can fill) and an apply
 // pass (the entries of the chosen memories, committed for writing).
 #include <charconv>
+#include <map>
 
 #include "foundation/tixutils_format.h"
 #include "foundation/tixutils_misc.h"
@@ -86,6 +87,9 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
     if (!Platform::TIniFile::ReadLines(fileName, lines))
         return Tixutils::SafePrintf(getText("Common", "FileNotFound", "Nepoda\xF8ilo se nal\xE9zt soubor %1"),
                                     {Shown(fileName)});
+    // The edits as they were before the memories were emptied: an entry
+    // whose line is skipped keeps them.
+    std::map<const VTixPhoneBookRecord*, std::pair<std::string, std::string>> before;
     if (apply && deleteOld)
         for (const auto& storage : storages) {
             // A memory the device does not let us write keeps its entries.
@@ -93,6 +97,7 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
                 continue;
             for (int i = 0; i < storage->recordCount(); ++i) {
                 VTixPhoneBookRecord& entry = *storage->recordAtPosition(i);
+                before[&entry] = {entry.getEditedNumber(), entry.getEditedText()};
                 entry.setEditedNumber("");
                 entry.setEditedText("");
                 entry.markPending(false);
@@ -151,6 +156,19 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
                     {int(lineNo), fields[2], fields[1]});
                 continue;
             }
+        }
+        // A number the entry cannot take skips the whole line: its name
+        // with the entry's old number would be another contact, and with
+        // no number at all the entry would be deleted.
+        if (VTixPhoneBookRecord::CheckNumber(fields[1], current->getMaxNumberLength()) !=
+            VTixPhoneBookRecord::ncGood) {
+            message = Tixutils::SafePrintf(
+                getText("LoadingBadNumber", "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku %1 m\xE1 chybn\xE9 "
+                                            "\xE8\xEDslo (%2)"),
+                {int(lineNo), fields[1]});
+            if (VTixPhoneBookRecord* entry = current->findRecord(index, false); entry && before.count(entry))
+                entry->restoreEdits(before[entry].first, before[entry].second);
+            continue;
         }
         VTixPhoneBookRecord* entry = current->getRecord(index);
         entry->setEditedNumber(fields[1]);

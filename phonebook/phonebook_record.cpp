@@ -212,6 +212,15 @@ void VTixPhoneBookRecord::setEditedText(const std::string& text)
     syncEdits();
 }
 
+void VTixPhoneBookRecord::restoreEdits(const std::string& number, const std::string& text)
+{
+    editedNumber = number;
+    editedText = text;
+    numberModified = number != deviceNumberText;
+    textModified = text != deviceText;
+    syncEdits();
+}
+
 void VTixPhoneBookRecord::noteRefusal(const std::string& text)
 {
     if (refusals < MaxWriteRefusals)

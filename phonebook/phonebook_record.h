@@ -89,6 +89,9 @@ public:
     // memory's text length; double quotes stay: only the write command
     // leaves them out.
     void setEditedText(const std::string& text);
+    // Back to edits the entry held before (a load that emptied it skipped
+    // its line): taken as they were, unchecked.
+    void restoreEdits(const std::string& number, const std::string& text);
     const std::string& getEditedNumber() const { return editedNumber; }
     const std::string& getEditedText() const { return editedText; }
 

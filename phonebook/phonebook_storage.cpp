@@ -193,13 +193,29 @@ int VTixPhoneBookStorage::firstFreeIndex(int index) const
     return candidate;
 }
 
+bool VTixPhoneBookStorage::isFull() const
+{
+    int first = -1, last = -1;
+    return writableRange(first, last) && first >= 1 && firstFreeIndex(first) > last;
+}
+
 void VTixPhoneBookStorage::addFailure()
 {
     if (failures < MaxFailures)
         ++failures;
 }
 
+void VTixPhoneBookStorage::addRefusedSelection(const std::string& reason)
+{
+    addFailure();
+    if (refusedSelections < MaxFailures)
+        ++refusedSelections;
+    failureReason = reason;
+}
+
 void VTixPhoneBookStorage::resetFailures()
 {
     failures = 0;
+    refusedSelections = 0;
+    failureReason.clear();
 }

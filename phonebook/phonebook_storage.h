@@ -52,6 +52,8 @@ public:
     bool writableRange(int& first, int& last) const;
     // The first position from `index` that holds no entry with content.
     int firstFreeIndex(int index) const;
+    // Every writable position holds an entry with content.
+    bool isFull() const;
 
     // Position of an entry in the sorted list, -1 when not there.
     int positionOf(const VTixPhoneBookRecord* entry) const;
@@ -64,6 +66,11 @@ public:
     const std::string& getReadRange() const { return readRange; }
     int getWriteCursor() const { return writeCursor; }
     int getFailures() const { return failures; }
+    // Selecting the memory failed (a failure of its own, counted with
+    // the others): how often, and what the device said the last time.
+    void addRefusedSelection(const std::string& reason);
+    int getRefusedSelections() const { return refusedSelections; }
+    const std::string& getFailureReason() const { return failureReason; }
     bool isReadOnly() const { return readOnly; }
     bool isRangeKnown() const { return rangeKnown; }
     bool isLimitsKnown() const { return limitsKnown; }
@@ -82,6 +89,8 @@ private:
     std::string unreadRange;
     int writeCursor = 0;
     int failures = 0;
+    int refusedSelections = 0;
+    std::string failureReason;
     bool readOnly = true;
     // What the device said when it did not let the memory be written.
     std::string readOnlyReason;

@@ -104,8 +104,11 @@ VTixPhoneBook::TTreeEditor VTixPhoneBook::treeCreateEditor(int row, int column) 
             editor.minValue = 1;
             editor.maxValue = 1000;
         }
-        editor.offered = entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex;
-        editor.startValue = editor.offered ? storage.firstFreeIndex(editor.minValue) : entry->getIndex();
+        // A full memory offers no position: every one is taken.
+        editor.offered = entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex && !storage.isFull();
+        editor.startValue = editor.offered                                           ? storage.firstFreeIndex(editor.minValue)
+                            : entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex ? editor.maxValue
+                                                                                      : entry->getIndex();
         break;
     case tcNumber:
     case tcText:
@@ -155,6 +158,10 @@ std::string VTixPhoneBook::treeNewText(int row, int column, const std::string& t
         return {};
     }
     if (column != tcIndex)
+        return {};
+    // Nothing typed: a position given to it would only empty what is there.
+    if (entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex && entry->getEditedNumber().empty() &&
+        entry->getEditedText().empty())
         return {};
     VTixPhoneBookStorage& storage = *entry->getStorage();
     const int newIndex = DecimalOr(text, VTixPhoneBookRecord::NewEntryIndex);
@@ -272,13 +279,19 @@ VTixPhoneBook::TTreeKeyAction VTixPhoneBook::treeKeyUp(int key, int shift, const
         }
         action.consumed = true;
     } else if (key == vkInsert && !ctrlAlone) {
+        action.consumed = true;
+        if (displayedStorage->isFull()) {
+            action.message = Tixutils::SafePrintf(
+                getText("StorageFull", "Pam\xEC\x9D %1 je pln\xE1: nov\xFD z\xE1znam nem\xE1 volnou pozici"),
+                {displayedStorage->getName()});
+            return action;
+        }
         for (int row = 0; row < displayedStorage->recordCount(); ++row)
             if (recordOfRow(row)->getIndex() == VTixPhoneBookRecord::NewEntryIndex) {
                 action.focusRow = row;
                 action.editColumn = tcIndex;
                 break;
             }
-        action.consumed = true;
     } else if ((key == vkC || key == vkInsert) && ctrlAlone) {
         for (int row : selectedRows)
             if (const VTixPhoneBookRecord* entry = recordOfRow(row))

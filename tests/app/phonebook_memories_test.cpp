@@ -5,6 +5,7 @@
 // Pictures of the page in Czech and English are written under the build
 // tree for a look by eye.
 #include <QApplication>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -286,4 +287,24 @@ TEST_F(PhonebookMemories, TheSelectorAndThePageInBothLanguages)
     w().VTixLanguage1->SetCurrLanguage(Cz("Česky"));
     RunFor(100);
     EXPECT_EQ(SelectorItems().front(), Cz("SM (SIM karta)"));
+}
+
+TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
+{
+    // FD needs PIN2: chosen, it is asked for no more than a selection may
+    // be; the selector shows the device's memory again, with the reason.
+    ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
+    w().RGroupPBStorage->Button(2)->click();
+    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }, 10000)) << sim->Transcript().ToText();
+    EXPECT_EQ(boxes.back().text, Cz("Paměť FD nelze vybrat: +CME ERROR: SIM PIN2 required"));
+    EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 0);
+    // A pause of the phonebook on: not asked again, not told again.
+    RunFor(VPerifPhonebook::PauseMs + 1000);
+    EXPECT_EQ(boxes.size(), 1u);
+    const auto commands = sim->Transcript().Commands();
+    EXPECT_LE(std::count(commands.begin(), commands.end(), "AT+CPBS=\"FD\""), VTixPhoneBookStorage::MaxFailures);
+    // Another memory chosen is selected.
+    w().RGroupPBStorage->Button(1)->click();
+    ASSERT_TRUE(RunUntil([&] { return Idle() && Model().getDeviceStorage()->getName() == "ME"; }, 30000))
+        << sim->Transcript().ToText();
 }

@@ -192,7 +192,7 @@ TEST_F(PhonebookPageOnSim, EditsReachTheDeviceAndTheFileLoadsBackUnchanged)
 
 TEST_F(PhonebookPageOnSim, ANameTheDeviceKeepsOtherwiseIsReadBackOnceAndShownAsKept)
 {
-    // A device without UCS2: names go as they are typed.
+    // A device without UCS2: names go with their letters folded to 7 bits.
     ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
     profile.cscsTest = "+CSCS: (\"GSM\",\"IRA\")";
     StartSim(profile);
@@ -210,18 +210,14 @@ TEST_F(PhonebookPageOnSim, ANameTheDeviceKeepsOtherwiseIsReadBackOnceAndShownAsK
     TypeInto(Row(2), 2, QString::fromUtf8("Čeněk Šťáva"), Qt::Key_Down, w().MFEdit1);
     ASSERT_TRUE(Entry(2)->needsWrite());
     ASSERT_TRUE(RunUntil([&] { return Idle() && !Entry(2)->isPending(); }, 20000)) << sim->Transcript().ToText();
-    // One write of the name as typed (its 8-bit letters never reach the
-    // device's memory), one read of what the device kept.
-    EXPECT_NE(sim->Transcript().Stream(ModemSim::TDirection::Received).find(
-                  "AT+CPBW=2,\"603555111\",129,\"" + Cz("Čeněk Šťáva") + "\"\r"),
-              std::string::npos);
-    EXPECT_EQ(Writes(), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"enk va\""});
+    // One write of the name in 7 bits, one read of what the device kept.
+    EXPECT_EQ(Writes(), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Cenek Stava\""});
     std::vector<std::string> reads = Commands("AT+CPBR=");
     ASSERT_EQ(reads.size(), readsBefore.size() + 1) << sim->Transcript().ToText();
     EXPECT_EQ(reads.back(), "AT+CPBR=2");
     // The row shows the device's name, unmarked.
-    EXPECT_EQ(FromQString(Index(Row(2), 2).data().toString()), "enk va");
-    EXPECT_EQ(Entry(2)->getDeviceText(), "enk va");
+    EXPECT_EQ(FromQString(Index(Row(2), 2).data().toString()), "Cenek Stava");
+    EXPECT_EQ(Entry(2)->getDeviceText(), "Cenek Stava");
     EXPECT_FALSE(Entry(2)->needsWrite());
     // Nothing more goes out for it, however long the page stays.
     for (int i = 0; i < 3; ++i) {
@@ -231,5 +227,5 @@ TEST_F(PhonebookPageOnSim, ANameTheDeviceKeepsOtherwiseIsReadBackOnceAndShownAsK
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 20000));
     EXPECT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Commands("AT+CPBR=").size(), readsBefore.size() + 1);
-    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.at(2).text, u"enk va"); });
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.at(2).text, u"Cenek Stava"); });
 }

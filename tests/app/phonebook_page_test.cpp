@@ -239,6 +239,17 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     EXPECT_EQ(w().MFNumEdit1->MaxValue(), 250);
     EXPECT_EQ(w().VTPhonebook->currentIndex().row(), 3) << "the new-entry row focused";
     EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows().size(), 1);
+    // Nothing typed: a taken position given to it changes nothing.
+    KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
+    KeyClicks(w().MFNumEdit1, "2");
+    KeyClick(w().MFNumEdit1, Qt::Key_Return);
+    EXPECT_EQ(w().VTPhonebookModel->rowCount(), 4);
+    EXPECT_EQ(Cell(1, 2), "Petr");
+    EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
+    ASSERT_TRUE(Model().getDisplayedStorage()->findRecord(10000, false)->setEditedNumber("606"));
+    w().VTPhonebook->setFocus();
+    KeyClick(w().VTPhonebook, Qt::Key_Insert);
+    ASSERT_TRUE(w().MFNumEdit1->isVisible());
     KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
     KeyClicks(w().MFNumEdit1, "6");
     std::vector<int> focused;
@@ -272,6 +283,16 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     KeyClicks(w().MFEdit1, "x");
     KeyClick(w().MFEdit1, Qt::Key_Escape);
     EXPECT_EQ(Cell(1, 2), "Petr") << "cancelled";
+    EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
+
+    // A full memory offers no position: Insert says so and edits nothing.
+    Read("FD", 1, 2, {{1, "Jan"}, {2, "Petr"}});
+    Model().setDisplayedStorage("FD");
+    w().VTPhonebook->setFocus();
+    KeyClick(w().VTPhonebook, Qt::Key_Insert);
+    EXPECT_FALSE(w().MFNumEdit1->isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cz("Paměť FD je plná: nový záznam nemá volnou pozici"));
     EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
 }
 

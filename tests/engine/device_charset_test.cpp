@@ -97,9 +97,9 @@ TEST_F(Charset, TextsAndNumbersInUcs2)
     EXPECT_TRUE(VDeviceCharset::BeyondAscii(kCenek));
     EXPECT_FALSE(VDeviceCharset::BeyondAscii("Petr"));
 
-    // Not in UCS2: everything as it is.
+    // Not in UCS2: read as it is, written in 7 bits.
     EXPECT_EQ(cs.textFromDevice("00530074"), "00530074");
-    EXPECT_EQ(cs.textToDevice(kCenek), kCenek);
+    EXPECT_EQ(cs.textToDevice(kCenek), "Cenek Stava");
     exchange("AT+CSCS?", {"+CSCS: \"UCS2\""}, "OK");
     EXPECT_EQ(cs.textFromDevice("00530074"), "St");
     EXPECT_EQ(cs.textFromDevice("Petr"), "Petr") << "what is no UCS2 stays";
@@ -141,14 +141,16 @@ TEST_F(PhonebookRig, ANameWithLettersIsWrittenInUcs2AndTheSetIsGivenBack)
     EXPECT_TRUE(pb.isReady());
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
 
-    // The device refuses UCS2: the name goes as it is, once.
+    // The device refuses UCS2: the name goes with its letters folded, once,
+    // and the edit is what the device holds.
     two->setEditedText("Petr Dvo\xF8\xE1k");
     two->markPending(false);
     exchange("AT+CSCS=\"UCS2\"", {}, "+CME ERROR: 4");
-    ASSERT_EQ(next(VPerifPhonebook::PauseMs + 1), "AT+CPBW=2,\"603555111\",129,\"Petr Dvo\xF8\xE1k\"");
-    answer("AT+CPBW=2,\"603555111\",129,\"Petr Dvo\xF8\xE1k\"", {});
-    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"Petr Dvok\""});
-    EXPECT_EQ(two->getDeviceText(), "Petr Dvok");
+    ASSERT_EQ(next(VPerifPhonebook::PauseMs + 1), "AT+CPBW=2,\"603555111\",129,\"Petr Dvorak\"");
+    answer("AT+CPBW=2,\"603555111\",129,\"Petr Dvorak\"", {});
+    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"Petr Dvorak\""});
+    EXPECT_EQ(two->getDeviceText(), "Petr Dvorak");
+    EXPECT_EQ(two->getEditedText(), "Petr Dvorak");
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
 }
 

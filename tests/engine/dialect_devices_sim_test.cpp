@@ -156,8 +156,9 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
     }
 
     // Each phonebook entry with its number and name: with every letter
-    // where the device offers UCS2, else as it gives it in the set it is
-    // in (IRA has no accents), or as its recorded line means.
+    // where the device offers UCS2 (but for a maker whose names stay in
+    // its own set), else as it gives it in the set it is in (IRA has no
+    // accents), or as its recorded line means.
     std::vector<std::string> held, read;
     rig->Sim().WithDevice([&](ModemSim::TDevice& dev) {
         for (const ModemSim::TPhonebookMemory& memory : dev.phonebook.memories) {
@@ -166,7 +167,8 @@ TEST_P(DialectDevice, StartsListsAndReadsEverythingOnce)
             for (const auto& [index, e] : memory.entries)
                 held.push_back(memory.code + " " + std::to_string(index) + "|" + (e.type == 145 ? "+" : "") +
                                e.digits + "|" +
-                               AsTheDeviceShowsIt(e.text, dev.Profile().cscsTest.find("\"UCS2\"") != std::string::npos
+                               AsTheDeviceShowsIt(e.text, dev.Profile().cscsTest.find("\"UCS2\"") != std::string::npos &&
+                                                                  !dev.Profile().ucs2NamesHex8
                                                               ? "UCS2"
                                                               : dev.charset));
         }
@@ -327,20 +329,47 @@ TEST_F(DeviceOnSim, NamesKeepTheirLettersWhereTheDeviceOffersUcs2)
     EXPECT_EQ(again.getRecord(3)->deviceNumber(), "603555999");
 }
 
-TEST_F(DeviceOnSim, NamesGoAsTheyAreWhereTheDeviceHasNoUcs2)
+TEST_F(DeviceOnSim, NamesGoFoldedToSevenBitsWhereTheDeviceHasNoUcs2)
 {
-    // The M20 offers GSM and IRA only: the device keeps what 7-bit text holds.
+    // The M20 offers GSM and IRA only: letters go as their plain forms.
     ModemSim::TProfile m20 = ModemSim::TProfile::Builtin("m20");
     m20.pin = "1234";
     ASSERT_NO_FATAL_FAILURE(boot(m20));
     VTixPhoneBookRecord& entry = *book().storageByName("SM")->getRecord(6);
     ASSERT_TRUE(entry.setEditedNumber("603555111"));
-    entry.setEditedText(kDvorak);
+    entry.setEditedText("\xC8" "en\xECk \x8A\x9D" "astn\xFD");  // Čeněk Šťastný
     entry.markPending(false);
     ASSERT_TRUE(rig->RunUntil([&] { return !entry.isPending() && settled(); }, 30000)) << dump();
     EXPECT_EQ(count("AT+CSCS=?"), 1);
     EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 0);
+    EXPECT_EQ(count("AT+CPBW=6,\"603555111\",129,\"Cenek Stastny\""), 1);
     EXPECT_EQ(count("AT+CPBR=6"), 1);
-    EXPECT_EQ(entry.getDeviceText(), "Petr Dvok") << "what the device kept";
-    EXPECT_EQ(entry.getEditedText(), "Petr Dvok");
+    EXPECT_EQ(entry.getDeviceText(), "Cenek Stastny") << "what the device kept, read back";
+    EXPECT_EQ(entry.getEditedText(), "Cenek Stastny");
+}
+
+TEST_F(DeviceOnSim, AMotorolaNameReadsRightInItsOwnSetAndLeftInUcs2)
+{
+    // In UCS2 the phone sends the name as hex of its 8-bit text with a
+    // closing NUL; in its own set ("ASCII") as it is.
+    const std::string name = "Lekarna U Lipy 17, Brno";
+    for (const std::string& start : {"ASCII", "UCS2"}) {
+        SCOPED_TRACE(start);
+        ModemSim::TProfile motorola = ModemSim::ReplayProfile("motorola");
+        motorola.charset = start;
+        ModemSim::TPhonebookMemory& sm = *motorola.phonebooks.Find("SM");
+        sm.textLength = 30;
+        sm.entries[12] = {"0212345678", 129, u"Lekarna U Lipy 17, Brno"};
+        ASSERT_NO_FATAL_FAILURE(boot(motorola));
+        VTixPhoneBookRecord& entry = *book().storageByName("SM")->getRecord(12);
+        EXPECT_EQ(entry.getDeviceText(), name);
+        EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 0) << "never switched for its names";
+        // A number edited alone: the name goes back as the device sent it.
+        ASSERT_TRUE(entry.setEditedNumber("0312345678"));
+        entry.markPending(false);
+        ASSERT_TRUE(rig->RunUntil([&] { return !entry.isPending() && settled(); }, 30000)) << dump();
+        const std::string sent = start == "UCS2" ? "4C656B61726E612055204C6970792031372C2042726E6F00" : name;
+        EXPECT_EQ(count("AT+CPBW=12,\"0312345678\",129,\"" + sent + "\""), 1) << dump();
+        EXPECT_EQ(entry.getDeviceText(), name) << "read back";
+    }
 }

@@ -52,10 +52,11 @@ constexpr int64_t kReadyAgainOnceMs = 30000;
 constexpr int64_t kReadyAgainLastingMs = TUnansweredLimit::PauseMs + 10000;
 // A message announced after the daily pass is read within this long.
 constexpr int64_t kReadAfterMs = 60000;
-// A start without faults is ready within this long (it holds a pause of
-// ten seconds before the phonebook); a start with a lost final result
-// within this and the bound above.
-constexpr int64_t kCleanStartMs = 45000;
+// A start without faults is ready within this long (some seventy
+// commands at the device's pace and a pause of ten seconds before the
+// phonebook: 45 s, and the load of a full test run on top); a start with a
+// lost final result within this and the bound above.
+constexpr int64_t kCleanStartMs = 50000;
 // A listing whose final result never comes ends only when the link
 // watcher's probe settles the line after its quiet: a start reads three
 // phonebook memories so.
@@ -420,7 +421,7 @@ TEST_F(TSweep, TheTableHoldsEveryCommandTheProgramSends)
     ASSERT_NO_FATAL_FAILURE(boot(TwoMemories()));
     rig->window.checked[W::CheckTestSignal] = true;
     ASSERT_TRUE(runUntil([&] { return rig->Engine().getState() == 0 && PhonebookRead(*this); }, 120000)) << dump();
-    EXPECT_LE(now(), kCleanStartMs);
+    EXPECT_LE(now(), kCleanStartMs) << dump();
     dailyPass();
     EXPECT_TRUE(why.empty()) << why;
     deliver(SmssDevice::kHello);

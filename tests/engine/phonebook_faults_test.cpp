@@ -95,18 +95,18 @@ struct PhonebookFaults : ::testing::Test {
 
 TEST_F(PhonebookFaults, ANameTheDeviceKeepsOtherwiseIsWrittenOnce)
 {
-    // The device offers no UCS2 and takes 7-bit text only: it drops the
-    // cp1250 letters from the line and from its echo.
+    // The device offers no UCS2 and takes 7-bit text only: the letters go
+    // folded to their plain forms.
     ASSERT_NO_FATAL_FAILURE(boot({}, "+CSCS: (\"GSM\",\"IRA\")"));
     VTixPhoneBookRecord& petr = edit(2, "603555111", "Petr Nov\xFD");
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !petr.isPending(); }, 30000)) << rig->Sim().Transcript().ToText();
     ASSERT_NO_FATAL_FAILURE(quietMinute());
-    EXPECT_EQ(writesOf(2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Petr Nov\""});
-    EXPECT_EQ(deviceText(2), u"Petr Nov");
+    EXPECT_EQ(writesOf(2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Petr Novy\""});
+    EXPECT_EQ(deviceText(2), u"Petr Novy");
     // Written, then read back once: the entry shows what the device keeps.
     EXPECT_EQ(readsOf(2), std::vector<std::string>{"AT+CPBR=2"});
-    EXPECT_EQ(petr.getDeviceText(), "Petr Nov");
-    EXPECT_EQ(petr.getEditedText(), "Petr Nov");
+    EXPECT_EQ(petr.getDeviceText(), "Petr Novy");
+    EXPECT_EQ(petr.getEditedText(), "Petr Novy");
     EXPECT_FALSE(petr.isTextModified());
 
     // A later entry is written too, once, its grouping blanks left out of
@@ -115,9 +115,9 @@ TEST_F(PhonebookFaults, ANameTheDeviceKeepsOtherwiseIsWrittenOnce)
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !zofie.isPending(); }, 30000))
         << rig->Sim().Transcript().ToText();
     ASSERT_NO_FATAL_FAILURE(quietMinute());
-    EXPECT_EQ(writesOf(4), std::vector<std::string>{"AT+CPBW=4,\"420603555444\",145,\"ofie astn\""});
+    EXPECT_EQ(writesOf(4), std::vector<std::string>{"AT+CPBW=4,\"420603555444\",145,\"Zofie Stastna\""});
     EXPECT_EQ(readsOf(4), std::vector<std::string>{"AT+CPBR=4"});
-    EXPECT_EQ(zofie.getEditedText(), "ofie astn");
+    EXPECT_EQ(zofie.getEditedText(), "Zofie Stastna");
     EXPECT_EQ(zofie.getEditedNumber(), "+420603555444") << "as the device keeps it";
     EXPECT_FALSE(zofie.isNumberModified() || zofie.isTextModified());
     EXPECT_EQ(writesOf(2).size(), 1u);

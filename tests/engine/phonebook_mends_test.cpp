@@ -301,14 +301,14 @@ TEST_F(PhonebookRig, AWriteCountsAsSentWhateverTheEcho)
     two->setEditedText("Petr Nov\xFD");
     two->markPending(false);
     // A letter beyond ASCII: the device's character sets are asked; it
-    // offers no UCS2, so the name goes as it is.
+    // offers no UCS2, so the name goes folded to 7 bits.
     exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\")"});
-    ASSERT_EQ(next(), "AT+CPBW=2,\"603555111\",129,\"Petr Nov\xFD\"");
-    // The device echoes (and keeps) the line without its 8-bit letter;
+    ASSERT_EQ(next(), "AT+CPBW=2,\"603555111\",129,\"Petr Novy\"");
+    // The device echoes (and keeps) the line without its last letter;
     // other echoes that do not fit change nothing either.
     answer("AT+CPBW=2,\"603555111\",129,\"Petr Nov\"", {});
     EXPECT_FALSE(two->isPending());
-    EXPECT_EQ(two->getDeviceText(), "Petr Nov\xFD");
+    EXPECT_EQ(two->getDeviceText(), "Petr Novy");
     // Read back once: the device's text is the entry's.
     exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"Petr Nov\""});
     EXPECT_EQ(two->getDeviceText(), "Petr Nov");
@@ -370,7 +370,7 @@ TEST_F(PhonebookRig, AWrittenEntryIsReadBackOnceWhateverTheReadBrings)
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     VTixPhoneBookRecord* two = entry("SM", 2);
-    // A device without UCS2: names go as they are.
+    // A device without UCS2: names go folded to 7 bits.
     rig.engine.sendLine(t, "AT+CSCS=?", -1);
     rig.sent();
     answer("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\")"});
@@ -382,8 +382,8 @@ TEST_F(PhonebookRig, AWrittenEntryIsReadBackOnceWhateverTheReadBrings)
     } cases[] = {
         {"kept otherwise", {"+CPBR: 2,\"603555111\",129,\"enk va\""}, "OK", "enk va"},
         {"kept with no text", {"+CPBR: 2,\"603555111\",129,\"\""}, "OK", ""},
-        {"nothing told", {}, "OK", "\xC8" "en\xECk \x8A\x9D\xE1va"},
-        {"refused", {}, "+CME ERROR: 100", "\xC8" "en\xECk \x8A\x9D\xE1va"},
+        {"nothing told", {}, "OK", "Cenek Stava"},
+        {"refused", {}, "+CME ERROR: 100", "Cenek Stava"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -126,9 +126,10 @@ TEST_F(PhonebookFile, WithoutKeptPositionsEntriesTakeTheFreePositionsInFileOrder
     EXPECT_EQ(Entries("SM"), "1=+420602000040|Ctyricet* 2=602000007|Sedm* 3=603|Nula* 10000=|")
         << "short lines skipped, blanks separate fields, memories not chosen skipped";
     EXPECT_EQ(model.storageByName("ME")->recordCount(), 0);
-    // A number the parser refuses leaves the number empty.
-    EXPECT_EQ(Apply("[SM]\r\n1,\"12\"\"3\",\"Bad number\"\r\n", {"SM"}, false, false), "");
-    EXPECT_EQ(Entries("SM"), "1=+420602000040|Ctyricet* 2=602000007|Sedm* 3=603|Nula* 4=|Bad number* 10000=|");
+    // A number the parser refuses skips the line, named by its place.
+    EXPECT_EQ(Apply("[SM]\r\n1,\"12\"\"3\",\"Bad number\"\r\n", {"SM"}, false, false),
+              "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku 1 m\xE1 chybn\xE9 \xE8\xEDslo (12\"3)");
+    EXPECT_EQ(Entries("SM"), "1=+420602000040|Ctyricet* 2=602000007|Sedm* 3=603|Nula* 10000=|");
 }
 
 TEST_F(PhonebookFile, KeptPositionsAndTheMessagesOfRefusedLines)
@@ -149,6 +150,23 @@ TEST_F(PhonebookFile, KeptPositionsAndTheMessagesOfRefusedLines)
     });
     EXPECT_EQ(Apply("[SM]\r\n0,\"6\",\"Zero\"\r\n", {"SM"}, false, true).rfind("Phonebook/LoadingBadIndex:", 0),
               0u);
+}
+
+TEST_F(PhonebookFile, ALineWithABadNumberLeavesItsEntryAsItWas)
+{
+    // The line skipped whole, named by its place; the entry at its
+    // position as it was, whether delete old emptied it or not.
+    for (bool deleteOld : {false, true}) {
+        TBookRig fresh;
+        fresh.Sm({{1, "601", "A"}, {5, "605", "E"}});
+        WriteFile(path, "[SM]\r\n5,\"12a\",\"Mix\"\r\n");
+        std::vector<std::string> list{"SM"};
+        EXPECT_EQ(fresh.model.loadFromFile(path, deleteOld, true, list, true),
+                  "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku 1 m\xE1 chybn\xE9 \xE8\xEDslo (12a)");
+        EXPECT_EQ(fresh.Entry(5)->getEditedNumber() + "|" + fresh.Entry(5)->getEditedText(), "605|E") << deleteOld;
+        EXPECT_FALSE(fresh.Entry(5)->needsWrite()) << deleteOld;
+        EXPECT_EQ(fresh.Entry(1)->needsWrite(), deleteOld) << "the others emptied as asked";
+    }
 }
 
 TEST_F(PhonebookFile, TooManyEntriesNameTheLastLineThatDidNotFit)
