@@ -172,6 +172,11 @@ TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
     model.treeNewText(rig.Row(7), VTixPhoneBook::tcIndex, "8");
     EXPECT_EQ(rig.NextWrite(), "SM 8:420777000007:145:Nova");
     EXPECT_EQ(rig.Indexes(), "1,2,3,8,10000") << "entry 7 dropped by the write scan, no command for it";
+    // Filled, and given a taken position: it replaces what is there.
+    model.treeNewText(4, VTixPhoneBook::tcText, "Dva");
+    model.treeNewText(4, VTixPhoneBook::tcIndex, "2");
+    EXPECT_EQ(rig.Entry(2)->getEditedText(), "Dva");
+    EXPECT_TRUE(rig.Entry(2)->needsWrite());
 }
 
 TEST_F(PhonebookView, EditsAreCommittedOnLeavingTheRowOrTheTree)
