@@ -59,6 +59,7 @@ void VPerifPhonebook::reset(uint32_t)
         tries = 0;
     ucs2Refused = false;
     charsetToRestore.clear();
+    ucs2Lent = ucs2LentSettled = ucs2Returned = false;
     undecided.clear();
 }
 
@@ -163,7 +164,39 @@ void VPerifPhonebook::tick(uint32_t now)
         restoreCharset(now);
         return;
     }
+    if (lendUcs2(now))
+        return;
     choose(now);
+}
+
+bool VPerifPhonebook::requestUcs2()
+{
+    ucs2Lent = true;
+    ucs2Returned = false;
+    return ucs2LentSettled;
+}
+
+void VPerifPhonebook::releaseUcs2()
+{
+    if (!ucs2Lent)
+        return;
+    ucs2Lent = ucs2LentSettled = false;
+    ucs2Returned = true;
+}
+
+bool VPerifPhonebook::lendUcs2(uint32_t now)
+{
+    if (ucs2Lent && !ucs2LentSettled) {
+        if (charsetForNames(now))
+            return true;
+        ucs2LentSettled = true;
+        return false;
+    }
+    // Back at once: the other handlers read texts meanwhile.
+    if (!ucs2Returned)
+        return false;
+    ucs2Returned = false;
+    return restoreCharset(now);
 }
 
 bool VPerifPhonebook::noteUnanswered(uint32_t now)
@@ -431,7 +464,8 @@ bool VPerifPhonebook::charsetForNames(uint32_t now)
 
 bool VPerifPhonebook::restoreCharset(uint32_t now)
 {
-    if (charsetToRestore.empty())
+    // Not while another handler's text waits to go in UCS2.
+    if (charsetToRestore.empty() || ucs2Lent)
         return false;
     const std::string to = charsetToRestore;
     charsetToRestore.clear();

@@ -79,6 +79,14 @@ public:
     // Nothing left to read or write, and the device on the wanted memory.
     virtual bool isReady();
 
+    // Another handler has a text with letters to write (the alarm's): the
+    // device goes to UCS2 where it offers it, by the steps that switch it
+    // for names, and back once the text is released. True once the set is
+    // settled (in UCS2, or UCS2 not to be had): the text may go, in the
+    // set the device is in.
+    bool requestUcs2();
+    void releaseUcs2();
+
     // The model's memory list changed: selector items and tabs anew.
     void layoutStorageTabs(VTixPhoneBook& model);
     // Name of the memory selected on the device, "" when none.
@@ -142,6 +150,9 @@ private:
     // The set the handler switched from, back once nothing more is read
     // or written.
     bool restoreCharset(uint32_t now);
+    // The switch another handler asked for, and the way back once it is
+    // released; true when a command went out for it.
+    bool lendUcs2(uint32_t now);
     void sendCharset(uint32_t now, const std::string& command, int kind);
     void takeOk();
     // `line`: the error result as the device gave it.
@@ -207,6 +218,11 @@ private:
     int charsetTries[3] = {0, 0, 0};
     bool ucs2Refused = false;
     std::string charsetToRestore;
+    // UCS2 asked for by another handler; settled for it; released, the
+    // set to go back.
+    bool ucs2Lent = false;
+    bool ucs2LentSettled = false;
+    bool ucs2Returned = false;
     // Entries read as hex while the set was not known: decoded once it is.
     struct TUndecided {
         std::string storage;
