@@ -163,10 +163,11 @@ void TSMSMemo::inputMethodEvent(QInputMethodEvent* event)
 
 void TSMSMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (isReadOnly() || !source || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // Only text is pasted here, and nothing goes on to Qt's own insertion:
+    // it dies on a clipboard that offers no format at all (on X one that
+    // nobody owns).
+    if (isReadOnly() || !source || !source->hasText())
         return;
-    }
     QString text = source->text();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -8,9 +8,10 @@
 // characters); a character of the 7-bit alphabet's extension table ("€",
 // "[", "]", "{", "}", "\", "^", "~", "|") counts two as well, for the escape
 // that goes before it. Typing past the maximum is refused and a paste is
-// cut to fit; a text set by the program is kept whole and read back byte
-// for byte: a lone CR, which the editor would turn into a break, is shown
-// as the CR symbol and read back as CR.
+// cut to fit (a clipboard without text pastes nothing); a text set by the
+// program is kept whole and read back byte for byte: a lone CR, which the
+// editor would turn into a break, is shown as the CR symbol and read back
+// as CR.
 class TSMSMemo : public QPlainTextEdit {
     Q_OBJECT
 public:

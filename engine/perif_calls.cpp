@@ -281,6 +281,10 @@ void VPerifCalls::refreshTexts()
 
 void VPerifCalls::callReleased(VCall& r)
 {
+    // A dial that ended without connecting (NO ANSWER, BUSY, NO CARRIER)
+    // takes its mark along: the next call the user answers stays up.
+    if (std::none_of(rows.begin(), rows.end(), [](const VCall& c) { return c.state == 1 || c.state == 2; }))
+        markNextConnect = false;
     r.remote.reset();
     VPerifModem& m = modem();
     m.protikus().abandon(now_, &r.remote);

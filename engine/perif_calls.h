@@ -137,6 +137,8 @@ virtual bool isSettled() const;
     // receiver are told, in this order.
     // Also when a data call left the data mode for good: nothing comes
     // over its link any more.
+    // With no dial left under way, a dial's mark for the next connection
+    // goes.
     void callReleased(VCall& row);
     // The language changed: the rows' state texts anew.
     void refreshTexts();

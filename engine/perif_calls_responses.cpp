@@ -222,6 +222,10 @@ void VPerifCalls::onError(uint32_t now)
         // Nothing to answer: the button is not pressed again by itself.
         answerPending = false;
         break;
+    case cmdDial:
+        // A refused dial connects nothing: its mark goes with it.
+        markNextConnect = false;
+        break;
     case cmdStatus: statusLimit.answered(); break;
     default:
         break;

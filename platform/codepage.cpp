@@ -326,4 +326,13 @@ std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement, 
     return out;
 }
 
+std::string FileTextToAnsi(std::string text, int codePage)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    // A code page text with letters beyond ASCII is, in practice, never
+    // well-formed UTF-8; an ASCII text reads the same either way.
+    return Utf8ValidLength(text) == text.size() ? Utf8ToAnsi(text, codePage) : text;
+}
+
 }  // namespace Platform

@@ -71,4 +71,9 @@ size_t Utf8HeadLength(const std::string& text, size_t limit);
 std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement = '?',
                        bool* lossy = nullptr);
 
+// A text file as an editor saved it: a UTF-8 byte-order mark goes, and a
+// text that is well-formed UTF-8 is converted to the code page (letters it
+// lacks become "?"); any other text is the code page's own bytes.
+std::string FileTextToAnsi(std::string text, int codePage);
+
 }  // namespace Platform

@@ -411,7 +411,7 @@ bool TIniFile::ReadLines(const std::string& fileName, std::vector<std::string>& 
         readError)
         return false;
     TIniFile file;
-    file.parse(data);
+    file.parse(FileTextToAnsi(std::move(data), SystemCodePage()));
     lines.reserve(file.lines_.size());
     for (Line& l : file.lines_)
         lines.push_back(std::move(l.text));

@@ -57,7 +57,8 @@ public:
     bool Loaded() const { return loaded_; }
 
     // ---- Whole files of raw lines (the phonebook file) ----------------
-    // Every line of the file without its line end (LF or CR LF); false,
+    // Every line of the file without its line end (LF or CR LF), in the
+    // system code page also when the file is UTF-8 (FileTextToAnsi); false,
     // lines empty, when it is no readable regular file.
     static bool ReadLines(const std::string& fileName, std::vector<std::string>& lines);
     // Replaces the file by the lines, each ended by CR LF, through a

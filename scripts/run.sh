@@ -19,9 +19,32 @@ if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
 fi
 export HOME="$RUN/home"
 export XDG_CONFIG_HOME="$RUN/config"
-CFG_DIR="$HOME/Documents/Tix/Zelvitor"
-CFG="$CFG_DIR/Zelvitor.cfg"
-mkdir -p "$CFG_DIR" "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME"
+
+# The configuration the program will load: the one it remembers (the last
+# one saved or loaded through the File menu), else the first run's. The
+# program keeps the name's bytes as code page 1250 letters (the bytes 1250
+# leaves unassigned as the C1 controls of their value), which its settings
+# file holds in UTF-8, quoted and escaped where need be.
+CFG=""
+INI="$XDG_CONFIG_HOME/Tix/Zelvitor.ini"
+if [ -f "$INI" ] && NAME="$(awk '
+    { sub(/\r$/, "") }
+    /^\[/ { options = ($0 == "[Options]"); next }
+    options && /^ConfigFile[ \t]*=/ {
+        v = $0; sub(/^[^=]*=[ \t]*/, "", v); sub(/[ \t]+$/, "", v)
+        if (v ~ /^".*"$/) v = substr(v, 2, length(v) - 2)
+        out = ""
+        while ((i = index(v, "\\")) > 0) { out = out substr(v, 1, i - 1) substr(v, i + 1, 1); v = substr(v, i + 2) }
+        v = out v
+        gsub(/\302\201/, "\001", v); gsub(/\302\203/, "\002", v); gsub(/\302\210/, "\003", v)
+        gsub(/\302\220/, "\004", v); gsub(/\302\230/, "\005", v)
+        print v; exit
+    }' "$INI" | iconv -f UTF-8 -t CP1250)"; then
+    CFG="$(printf '%s' "$NAME" | LC_ALL=C tr '\001\002\003\004\005' '\201\203\210\220\230')"
+fi
+CFG="${CFG:-$HOME/Documents/Tix/Zelvitor/Zelvitor.cfg}"
+mkdir -p "$(dirname "$CFG")"
 
 SIM_PID=""
 cleanup() {

@@ -3,6 +3,7 @@
 // and texts set by the program read back byte for byte.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "app/sms_memo.h"
 #include "tests/support/input_devices.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/x_session.h"
 
 using TestSupport::KeyClick;
 using TestSupport::KeyClicks;
@@ -165,10 +167,23 @@ TEST_F(Memo, TypingAndPastingAtTheLimit)
         const std::string tail = p.tail;
         EXPECT_EQ(Text().substr(Text().size() - std::min(Text().size(), tail.size())), tail) << p.what;
     }
+    QClipboard* clip = QApplication::clipboard();
+    clip->clear();
+    if (!clip->mimeData())
+        clip->setMimeData(new QMimeData);
+    owned->paste();
+    clip->setImage(QImage(1, 1, QImage::Format_RGB32));
+    owned->paste();
+    EXPECT_EQ(Text(), std::string(160, 'x')) << "a clipboard nobody owns (X's at login), one with an image only";
     // Read-only: nothing typed, nothing pasted.
     owned->SetMemoText(QStringLiteral("fixed"));
     owned->setReadOnly(true);
     KeyClicks(owned.get(), "a");
     owned->paste();
     EXPECT_EQ(Text(), "fixed");
+}
+
+TEST(MemoInX, TypingAndPastingAtTheLimit)
+{
+    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("Memo.TypingAndPastingAtTheLimit");
 }

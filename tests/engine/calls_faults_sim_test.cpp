@@ -226,6 +226,11 @@ TEST_F(CallFaults, AStationThatDoesNotAnswerIsDialledThreeTimesThenItsFilesFail)
         EXPECT_TRUE(m.protikus().getStations().empty()) << c.what;
         ExpectReady(*rig, c.what);
         EXPECT_GE(PollsAfter(t, dials[2]), 5) << c.what;
+        rig->Sim().RunScriptLine("at 0 ring +420601000002 data");
+        ASSERT_TRUE(rig->RunUntil([&] { return m.calls().hasRingingOrCalling(); }, 10000)) << c.what;
+        m.calls().setAnswerPending(true);
+        ASSERT_TRUE(rig->RunForDeviceTime(29000));
+        EXPECT_GE(m.calls().singleActiveDataCall(), 0) << c.what << ": the next call answered was hung up\n" << t.ToText();
     }
     // Send again: the rows are ready once more and the station is called.
     const size_t again = t.Size();

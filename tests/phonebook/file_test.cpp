@@ -110,6 +110,8 @@ TEST_F(PhonebookFile, TheScanOffersTheDevicesWritableMemoriesOnce)
     EXPECT_EQ(Entries("SM"), "10000=|") << "the scan loads nothing, deletes nothing";
     EXPECT_EQ(model.storageCount(), 3) << "no memory made for a section";
     EXPECT_EQ(Scan("[XY]\r\n1,\"1\",\"a\"\r\n"), std::vector<std::string>{});
+    EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n", {"SM"}, false, true), "");
+    EXPECT_EQ(Entries("SM"), "1=5|\xF8\xE1 ?* 10000=|") << "UTF-8 after a byte-order mark";
 }
 
 TEST_F(PhonebookFile, WithoutKeptPositionsEntriesTakeTheFreePositionsInFileOrder)
