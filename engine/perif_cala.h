@@ -66,7 +66,7 @@ public:
     // must not feed the values back.
     bool updatingEdits() const { return updating; }
     // The duration edit (true) or the time edit (false) defines the alarm;
-    // the main window sets it when one of them gets the focus.
+    // the main window sets it when the user edits one of them.
     bool relativeLeads() const { return relativeMode; }
     void setRelativeLeads(bool relative) { relativeMode = relative; }
     bool isWriteRequested() const { return writeRequested; }

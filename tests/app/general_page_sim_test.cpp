@@ -121,10 +121,8 @@ TEST_F(GeneralOnSim, AlarmSetFromThePageIsReadBackAndCancelled)
     EXPECT_FALSE(DeviceAlarm().set);
 
     // Two hours from now, with a text: typed into the duration edit.
-    w().EditCALAofs->setFocus(Qt::TabFocusReason);
-    RunFor(50);
-    ASSERT_TRUE(m().cala().relativeLeads());
     w().EditCALAofs->setText("2h");
+    ASSERT_TRUE(m().cala().relativeLeads());
     w().EditCALAtext->setText("Vstavat");
     EXPECT_TRUE(Blue(w().EditCALAtext)) << "not yet the device's";
     ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
@@ -225,7 +223,7 @@ struct AlarmOnSim : GeneralOnSim {
 
 }  // namespace
 
-TEST_F(AlarmOnSim, APageSwitchLeavesTheReadAlarmWhereItIs)
+TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
 {
     const ModemSim::TDateTime start{2024, 5, 10, 8, 0, 0};
     Tixutils::TDateTime pcStart = 0, time = 0;
@@ -274,6 +272,10 @@ TEST_F(AlarmOnSim, APageSwitchLeavesTheReadAlarmWhereItIs)
     EXPECT_GT(left, 90 * 60 - 120);
     EXPECT_LT(left, 90 * 60 - 12);
     EXPECT_TRUE(AlarmWrites().empty());
+    // The cursor rests in "Za" for 12 s: entered, not edited, it moves nothing.
+    w().EditCALAofs->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == w().EditCALAofs; }, 2000));
+    ASSERT_TRUE(RunForDeviceTime(12000));
 
     // Write: the same alarm, no other.
     ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
