@@ -225,13 +225,12 @@ void VPerifCALA::tick(uint32_t now)
         }
         // The user's text goes between quotes: nothing in it may end them.
         const std::string text = HandlerText::QuotableText(window().editText(W::EditCALAtext));
-        const bool textChanged = text != alarmText;
-        if (relSeconds < -1 && textChanged) {
+        if (relSeconds < -1 && text != alarmText) {
             // Cancelling is an alarm in the past with the text kept.
             writeRequested = false;
             return;
         }
-        writeAlarm(now, textChanged, text);
+        writeAlarm(now, text);
         return;
     }
     if (state == 1) {
@@ -260,7 +259,7 @@ void VPerifCALA::giveUp(uint32_t now)
     unanswered.giveUp(now);
 }
 
-void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text)
+void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
 {
     const int seconds = relativeMode && relSeconds == 0 ? 1 : relSeconds;
     Tixutils::TDateTime at = deviceNow() + double(seconds) / 86400.0;
@@ -272,9 +271,10 @@ void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text
         Tixsmslist::AnsiToDateTime(window().editText(W::EditCALAtime), given, "./", ":", ", ", Tixutils::vdoDMY))
         at = given;
     std::string line = "AT+CALA=\"" + HandlerText::GsmDateTimeText(at) + "\",0,0";
-    // A device left in UCS2 (the phonebook reads names in it) takes the
-    // text in it.
-    if (withText)
+    // The text goes with every write, changed or not: a device that clears
+    // the text of a write without one (the TC35) would lose it. A device
+    // left in UCS2 (the phonebook reads names in it) takes it in UCS2.
+    if (!text.empty())
         line += ",\"" + modem().charset().textToDevice(text) + "\"";
     sendLine(now, line.c_str());
 }

@@ -83,7 +83,8 @@ protected:
     void showText(VMainWindowLink::TControl edit, const std::string& text);
     // One "+CALA: " line of a read answer, split into fields.
     void takeAlarm(const std::vector<std::string>& fields);
-    void writeAlarm(uint32_t now, bool withText, const std::string& text);
+    // The text is left out only when it is empty.
+    void writeAlarm(uint32_t now, const std::string& text);
 
     // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?".
     int pendingKind = 0;

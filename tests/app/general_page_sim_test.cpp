@@ -277,12 +277,18 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
     ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == w().EditCALAofs; }, 2000));
     ASSERT_TRUE(RunForDeviceTime(12000));
 
-    // Write: the same alarm, no other.
-    ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
-    w().BtnCALAWrite->click();
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !cala.isWriteRequested() && !cala.isBusy(); }, 10000))
-        << sim->Transcript().ToText();
-    EXPECT_EQ(AlarmWrites(), std::vector<std::string>{"AT+CALA=\"24/05/10,09:30:00\",0,0"});
+    // Written three times: the same alarm, no other, with its text each time
+    // (the TC35 clears a text left out), which each read then answers.
+    const int reads = Count("AT+CALA?");
+    for (int n = 1; n <= 3; ++n) {
+        w().BtnCALAWrite->click();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return AlarmWrites().size() == size_t(n) && !cala.isBusy(); }, 10000));
+        TypeCommand("AT+CALA?");
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Count("AT+CALA?") == reads + n && !cala.isBusy(); }, 10000));
+        EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+    }
+    EXPECT_EQ(AlarmWrites(), std::vector<std::string>(3, "AT+CALA=\"24/05/10,09:30:00\",0,0,\"Budik\""));
+
     const TAlarm device = DeviceAlarm();
     EXPECT_TRUE(device.set);
     EXPECT_EQ(device.time, "24/05/10,09:30:00");

@@ -79,6 +79,7 @@ void Cala(TCommandContext& ctx)
         }
         dev.alarmSet = true;
         dev.alarmMs = at;
+        // As the TC35 does, a write without a text clears the text.
         dev.alarmText = items.size() == 4 ? items[3] : "";
         dev.Host().Note("alarm set to " + items[0]);
         break;

@@ -82,6 +82,9 @@ TEST_F(Clock, AlarmSetReadCancel)
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"00/00/00,00:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA=\"02/12/08,11:00:00\",0,0,\"Wake up\""), "\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"02/12/08,11:00:00\",0,0,\"Wake up\"\r\n\r\nOK\r\n");
+    // Like the TC35, a write without a text clears it.
+    EXPECT_EQ(Ask("AT+CALA=\"02/12/08,11:00:00\",0,0"), "\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"02/12/08,11:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
     // A time in the past is how the alarm is cancelled.
     EXPECT_EQ(Ask("AT+CALA=\"02/12/07,10:37:20\",0,0"), "\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"00/00/00,00:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
