@@ -390,8 +390,13 @@ void VPerifCALA::onResponse(uint32_t now)
     } else if (HandlerText::IsErrorLine(line)) {
         if (pendingKind == 1)
             setState(3);
-        else if (pendingKind == 2)
-            writeRequested = false;  // refused: not tried again and again
+        else if (pendingKind == 2) {
+            // Refused: not tried again and again. The group would go on
+            // showing the refused entry as if it were set: what the device
+            // holds is read instead.
+            writeRequested = false;
+            state = 1;
+        }
         else if (pendingKind == 3)
             hold.failed(now);
         pendingKind = 0;

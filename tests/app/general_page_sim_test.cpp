@@ -22,6 +22,7 @@
 #include "engine/uniset.h"
 #include "foundation/ansi_to_date_time.h"
 #include "foundation/tixutils_datetime.h"
+#include "foundation/utils.h"
 #include "platform/qt/qt_text.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/check_control.h"
@@ -293,6 +294,21 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
     EXPECT_TRUE(device.set);
     EXPECT_EQ(device.time, "24/05/10,09:30:00");
     EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown);
+
+    // Refused: written once, read once, and the page shows what the device holds.
+    sim->AddFault("+CALA= answer ERROR x1");
+    w().EditCALAofs->setText("2h");
+    w().EditCALAtext->setText("Jiny");
+    w().BtnCALAWrite->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Count("AT+CALA?") == reads + 4 && cala.getState() == 2; }, 10000));
+    ASSERT_TRUE(RunForDeviceTime(3000));
+    EXPECT_EQ(AlarmWrites().size(), 4u);
+    EXPECT_EQ(Count("AT+CALA?"), reads + 4);
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown);
+    const std::string za = FromQString(w().EditCALAofs->text());
+    EXPECT_EQ(Utils::ParseDuration(za, nullptr, Utils::DurationLetters), cala.getRelSeconds()) << za;
+    EXPECT_LT(cala.getRelSeconds(), left);
+    EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
 }
 
 TEST_F(GeneralOnSim, PowerModeToSleepAndBack)

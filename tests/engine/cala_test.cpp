@@ -189,7 +189,7 @@ TEST_F(Cala, NothingToWriteDropsTheRequest)
     EXPECT_FALSE(cala.isWriteRequested());
 }
 
-TEST_F(Cala, RefusedWriteIsNotRepeated)
+TEST_F(Cala, RefusedWriteIsReadBackNotRepeated)
 {
     probeAndRead({"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     cala.setRelative(60, true);
@@ -197,6 +197,8 @@ TEST_F(Cala, RefusedWriteIsNotRepeated)
     ASSERT_NE(write(), "");
     rig.line(t + 10, "+CME ERROR: 24\r\n");
     EXPECT_FALSE(cala.isWriteRequested());
+    EXPECT_EQ(rig.pollSent(t + 20), "AT+CALA?");
+    rig.answer(t += 30, "AT+CALA?", {"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     for (uint32_t dt = 20; dt < 10000; dt += 100)
         EXPECT_EQ(rig.pollSent(t + dt), "");
 }

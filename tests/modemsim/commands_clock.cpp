@@ -65,7 +65,9 @@ void Cala(TCommandContext& ctx)
             ctx.reply.Error();
             return;
         }
-        if (items.size() == 4 && items[3].size() > 16) {
+        // TS 27.007 counts the text's characters: in UCS2 four hex digits each.
+        const size_t digitsEach = UpperAscii(dev.charset) == "UCS2" ? 4 : 1;
+        if (items.size() == 4 && items[3].size() > 16 * digitsEach) {
             ctx.reply.Cme(24);
             return;
         }
