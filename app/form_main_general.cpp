@@ -419,15 +419,17 @@ void TFormMain::EditCCLKofsChange()
 
 void TFormMain::applyAlarmWriteRule()
 {
-    // With a duration that reads, writing makes sense for an alarm still
-    // to come, or to clear the text; a duration that does not read leaves
-    // the button as it is.
+    // Nothing is written while the edit that leads is blue. Otherwise, with
+    // a duration that reads, writing makes sense for an alarm still to
+    // come, or to clear the text; a duration that does not read leaves the
+    // button as it is.
     bool error = false;
     const int32_t seconds =
         Utils::ParseDuration(FromQString(EditCALAofs->text()), &error, Utils::DurationLetters);
-    if (error)
+    const bool leadReads = uniset->getHandlers().cala().leadingEntryReads();
+    if (error && leadReads)
         return;
-    const bool enable = seconds > 0 || EditCALAtext->text().isEmpty();
+    const bool enable = leadReads && (seconds > 0 || EditCALAtext->text().isEmpty());
     if (BtnCALAWrite->testAttribute(Qt::WA_ForceDisabled) == enable)
         BtnCALAWrite->setEnabled(enable);
 }

@@ -219,7 +219,9 @@ void VPerifCALA::tick(uint32_t now)
         return;
     }
     if (writeRequested && (state == 1 || state == 2)) {
-        if (relSeconds == -1) {
+        // An edit that leads but does not read would write the value of an
+        // earlier keystroke.
+        if (relSeconds == -1 || !leadingEntryReads()) {
             writeRequested = false;
             return;
         }
@@ -257,6 +259,18 @@ void VPerifCALA::giveUp(uint32_t now)
         modem().active().releaseLine();
     pendingKind = 0;
     unanswered.giveUp(now);
+}
+
+bool VPerifCALA::leadingEntryReads() const
+{
+    W& w = window();
+    if (relativeMode) {
+        bool error = false;
+        Utils::ParseDuration(w.editText(W::EditCALAofs), &error, Utils::DurationLetters);
+        return !error;
+    }
+    Tixutils::TDateTime time = 0;
+    return Tixsmslist::AnsiToDateTime(w.editText(W::EditCALAtime), time, "./", ":", ", ", Tixutils::vdoDMY);
 }
 
 void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)

@@ -56,6 +56,9 @@ public:
     // The date and time formats changed (a new language): the time edit
     // shows its time in them.
     void formatsChanged();
+    // The edit that leads (time or duration) reads; the window disables
+    // the write button, and a write request is dropped, while it does not.
+    bool leadingEntryReads() const;
     // The text equals the alarm text the device holds.
     virtual bool isSameText(const std::string& text) const;
     bool isDeviceText(const std::string& text) const { return isSameText(text); }

@@ -24,6 +24,7 @@
 #include "foundation/tixutils_datetime.h"
 #include "foundation/utils.h"
 #include "platform/qt/qt_text.h"
+#include "tests/app/key_helpers.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/check_control.h"
 #include "widgets/gauge.h"
@@ -289,7 +290,6 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
         EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
     }
     EXPECT_EQ(AlarmWrites(), std::vector<std::string>(3, "AT+CALA=\"24/05/10,09:30:00\",0,0,\"Budik\""));
-
     const TAlarm device = DeviceAlarm();
     EXPECT_TRUE(device.set);
     EXPECT_EQ(device.time, "24/05/10,09:30:00");
@@ -309,6 +309,18 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
     EXPECT_EQ(Utils::ParseDuration(za, nullptr, Utils::DurationLetters), cala.getRelSeconds()) << za;
     EXPECT_LT(cala.getRelSeconds(), left);
     EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+
+    // Impossible times typed key by key: blue, nothing to write, nor is a request written.
+    for (const char* typed : {"31.2.2026 10:00", "14.12.2026 25:00"}) {
+        w().EditCALAtime->clear();
+        KeyHelpers::KeyClicks(w().EditCALAtime, QString::fromLatin1(typed));
+        ASSERT_EQ(w().EditCALAtime->text().toStdString(), typed);
+        EXPECT_TRUE(Blue(w().EditCALAtime)) << typed;
+        EXPECT_FALSE(w().BtnCALAWrite->isEnabled()) << typed;
+        cala.requestWrite();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !cala.isWriteRequested(); }, 5000)) << typed;
+    }
+    EXPECT_EQ(AlarmWrites().size(), 4u);
 }
 
 TEST_F(GeneralOnSim, PowerModeToSleepAndBack)

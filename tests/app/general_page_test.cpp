@@ -350,14 +350,15 @@ TEST_F(GeneralPage, TheWriteButtonFollowsTheDurationAndTheText)
     EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("-1s");
     EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
-    // A duration that does not read leaves the button as it is.
+    // A duration that does not read (it leads) writes nothing.
     w().EditCALAofs->setText("1h 30");
     EXPECT_TRUE(Blue(w().EditCALAofs));
     EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("1h");
     EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("1h 30");
-    EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
+    EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
+    w().EditCALAofs->setText("1h");
     // The write button asks the handler.
     w().BtnCALAWrite->click();
     EXPECT_TRUE(cala().isWriteRequested());
