@@ -325,8 +325,6 @@ public:
     void BtnCCLKWriteClick();
     void BtnCCLKCurrentClick();
     void EditCCLKofsChange();
-    void EditCALAtimeEnter();
-    void EditCALAofsEnter();
     void EditCALAtimeChange();
     void EditCALAofsChange();
     void BtnCALAWriteClick();

@@ -5,7 +5,6 @@
 #include "app/form_main_general.h"
 
 #include <QBoxLayout>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,14 +61,6 @@ void TFormMainGroupBox::paintEvent(QPaintEvent*)
 // ---- TEventHook -----------------------------------------------------------------
 
 TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void()> action)
-    : TEventHook(watched, type, [action = std::move(action)](QEvent&) {
-          if (action)
-              action();
-      })
-{
-}
-
-TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent&)> action)
     : QObject(watched), type_(type), action_(std::move(action))
 {
     watched->installEventFilter(this);
@@ -78,23 +69,8 @@ TEventHook::TEventHook(QObject* watched, QEvent::Type type, std::function<void(Q
 bool TEventHook::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == type_ && watched == parent() && action_)
-        action_(*event);
+        action_();
     return false;
-}
-
-bool UserEnteredBy(const QEvent& focusIn)
-{
-    if (focusIn.type() != QEvent::FocusIn)
-        return false;
-    switch (static_cast<const QFocusEvent&>(focusIn).reason()) {
-    case Qt::MouseFocusReason:
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        return true;
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -379,16 +355,9 @@ void TFormMain::bindGeneralEvents()
     connect(BtnCCLKCurrent, &QPushButton::clicked, this, [this] { BtnCCLKCurrentClick(); });
     connect(EditCCLKofs, &QLineEdit::textChanged, this, [this] { EditCCLKofsChange(); });
 
-    // Only the user entering an edit makes it lead: the focus a page
-    // switch puts there would start a read alarm running with the time.
-    new TEventHook(EditCALAtime, QEvent::FocusIn, [this](QEvent& e) {
-        if (UserEnteredBy(e))
-            EditCALAtimeEnter();
-    });
-    new TEventHook(EditCALAofs, QEvent::FocusIn, [this](QEvent& e) {
-        if (UserEnteredBy(e))
-            EditCALAofsEnter();
-    });
+    // An alarm edit leads once the user edits it (its change handler), not
+    // when it gets the focus: a cursor resting in "Za" would move the alarm
+    // with the clock.
     connect(EditCALAtime, &QLineEdit::textChanged, this, [this] { EditCALAtimeChange(); });
     connect(EditCALAofs, &QLineEdit::textChanged, this, [this] { EditCALAofsChange(); });
     connect(EditCALAtext, &QLineEdit::textChanged, this, [this] { EditCALAtextChange(); });
@@ -448,29 +417,19 @@ void TFormMain::EditCCLKofsChange()
 
 // ---- Alarm -----------------------------------------------------------------------------
 
-void TFormMain::EditCALAtimeEnter()
-{
-    if (uniset)
-        uniset->getHandlers().cala().setRelativeLeads(false);
-}
-
-void TFormMain::EditCALAofsEnter()
-{
-    if (uniset)
-        uniset->getHandlers().cala().setRelativeLeads(true);
-}
-
 void TFormMain::applyAlarmWriteRule()
 {
-    // With a duration that reads, writing makes sense for an alarm still
-    // to come, or to clear the text; a duration that does not read leaves
-    // the button as it is.
+    // Nothing is written while the edit that leads is blue. Otherwise, with
+    // a duration that reads, writing makes sense for an alarm still to
+    // come, or to clear the text; a duration that does not read leaves the
+    // button as it is.
     bool error = false;
     const int32_t seconds =
         Utils::ParseDuration(FromQString(EditCALAofs->text()), &error, Utils::DurationLetters);
-    if (error)
+    const bool leadReads = uniset->getHandlers().cala().leadingEntryReads();
+    if (error && leadReads)
         return;
-    const bool enable = seconds > 0 || EditCALAtext->text().isEmpty();
+    const bool enable = leadReads && (seconds > 0 || EditCALAtext->text().isEmpty());
     if (BtnCALAWrite->testAttribute(Qt::WA_ForceDisabled) == enable)
         BtnCALAWrite->setEnabled(enable);
 }

@@ -32,24 +32,17 @@ private:
 };
 
 // Calls a function whenever the watched object receives events of one
-// type (an edit getting the focus, the page's viewport being resized).
-// The event goes on to the object as usual.
+// type (a panel shown, the page's viewport being resized). The event goes
+// on to the object as usual.
 class TEventHook : public QObject {
     Q_OBJECT
 public:
     TEventHook(QObject* watched, QEvent::Type type, std::function<void()> action);
-    // The action sees the event.
-    TEventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent&)> action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QEvent::Type type_;
-    std::function<void(QEvent&)> action_;
+    std::function<void()> action_;
 };
-
-// The user moved into a control: by the mouse, Tab, Backtab or the
-// shortcut of its label. Focus that Qt moves by itself (a page switched,
-// the window active again, a menu closed) is none of these.
-bool UserEnteredBy(const QEvent& focusIn);

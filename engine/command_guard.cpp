@@ -99,8 +99,8 @@ uint32_t VCommandGuard::FinalResultLimit(std::string_view sentLine)
     else if (StartsIC(sentLine, "ATA"))
         own = VPerifCalls::AnswerWait;
     else if (SingleCommand(sentLine, name, rest)) {
-        if (name == "+COPS" && rest == "=?")
-            own = VPerifCOPS::SearchMs;
+        if (name == "+COPS")
+            own = VPerifCOPS::ResultWaitMs(rest);
         else if (OneOf(name, {"+CMGS", "+CMSS", "+CMGW"}))
             own = VPerifSMSs::SendTimeoutMs;
         else if (name == "+CPBR" && rest.size() > 1 && rest[0] == '=' && rest[1] != '?')

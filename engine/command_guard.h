@@ -40,8 +40,8 @@ public:
     // overdue (the link watcher probes the device, whose answer ends every
     // wait). Far above the pause of a device reading a sparse card between
     // two entries. Until its answer starts, a command whose handler waits
-    // longer for it (a dial, an answer, a network search, a message sent,
-    // a long phonebook read) gets that wait.
+    // longer for it (a dial, an answer, a network search or a change of
+    // registration, a message sent, a long phonebook read) gets that wait.
     static constexpr uint32_t FinalResultTimeoutMs = 20000;
     // Such a handler gives its command up (or sends it again) this much
     // before the guard probes the device.

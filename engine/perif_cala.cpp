@@ -219,19 +219,20 @@ void VPerifCALA::tick(uint32_t now)
         return;
     }
     if (writeRequested && (state == 1 || state == 2)) {
-        if (relSeconds == -1) {
+        // An edit that leads but does not read would write the value of an
+        // earlier keystroke.
+        if (relSeconds == -1 || !leadingEntryReads()) {
             writeRequested = false;
             return;
         }
         // The user's text goes between quotes: nothing in it may end them.
         const std::string text = HandlerText::QuotableText(window().editText(W::EditCALAtext));
-        const bool textChanged = text != alarmText;
-        if (relSeconds < -1 && textChanged) {
+        if (relSeconds < -1 && text != alarmText) {
             // Cancelling is an alarm in the past with the text kept.
             writeRequested = false;
             return;
         }
-        writeAlarm(now, textChanged, text);
+        writeAlarm(now, text);
         return;
     }
     if (state == 1) {
@@ -260,7 +261,19 @@ void VPerifCALA::giveUp(uint32_t now)
     unanswered.giveUp(now);
 }
 
-void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text)
+bool VPerifCALA::leadingEntryReads() const
+{
+    W& w = window();
+    if (relativeMode) {
+        bool error = false;
+        Utils::ParseDuration(w.editText(W::EditCALAofs), &error, Utils::DurationLetters);
+        return !error;
+    }
+    Tixutils::TDateTime time = 0;
+    return Tixsmslist::AnsiToDateTime(w.editText(W::EditCALAtime), time, "./", ":", ", ", Tixutils::vdoDMY);
+}
+
+void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
 {
     const int seconds = relativeMode && relSeconds == 0 ? 1 : relSeconds;
     Tixutils::TDateTime at = deviceNow() + double(seconds) / 86400.0;
@@ -272,9 +285,10 @@ void VPerifCALA::writeAlarm(uint32_t now, bool withText, const std::string& text
         Tixsmslist::AnsiToDateTime(window().editText(W::EditCALAtime), given, "./", ":", ", ", Tixutils::vdoDMY))
         at = given;
     std::string line = "AT+CALA=\"" + HandlerText::GsmDateTimeText(at) + "\",0,0";
-    // A device left in UCS2 (the phonebook reads names in it) takes the
-    // text in it.
-    if (withText)
+    // The text goes with every write, changed or not: a device that clears
+    // the text of a write without one (the TC35) would lose it. A device
+    // left in UCS2 (the phonebook reads names in it) takes it in UCS2.
+    if (!text.empty())
         line += ",\"" + modem().charset().textToDevice(text) + "\"";
     sendLine(now, line.c_str());
 }
@@ -390,8 +404,13 @@ void VPerifCALA::onResponse(uint32_t now)
     } else if (HandlerText::IsErrorLine(line)) {
         if (pendingKind == 1)
             setState(3);
-        else if (pendingKind == 2)
-            writeRequested = false;  // refused: not tried again and again
+        else if (pendingKind == 2) {
+            // Refused: not tried again and again. The group would go on
+            // showing the refused entry as if it were set: what the device
+            // holds is read instead.
+            writeRequested = false;
+            state = 1;
+        }
         else if (pendingKind == 3)
             hold.failed(now);
         pendingKind = 0;

@@ -56,6 +56,9 @@ public:
     // The date and time formats changed (a new language): the time edit
     // shows its time in them.
     void formatsChanged();
+    // The edit that leads (time or duration) reads; the window disables
+    // the write button, and a write request is dropped, while it does not.
+    bool leadingEntryReads() const;
     // The text equals the alarm text the device holds.
     virtual bool isSameText(const std::string& text) const;
     bool isDeviceText(const std::string& text) const { return isSameText(text); }
@@ -66,7 +69,7 @@ public:
     // must not feed the values back.
     bool updatingEdits() const { return updating; }
     // The duration edit (true) or the time edit (false) defines the alarm;
-    // the main window sets it when one of them gets the focus.
+    // the main window sets it when the user edits one of them.
     bool relativeLeads() const { return relativeMode; }
     void setRelativeLeads(bool relative) { relativeMode = relative; }
     bool isWriteRequested() const { return writeRequested; }
@@ -83,7 +86,8 @@ protected:
     void showText(VMainWindowLink::TControl edit, const std::string& text);
     // One "+CALA: " line of a read answer, split into fields.
     void takeAlarm(const std::vector<std::string>& fields);
-    void writeAlarm(uint32_t now, bool withText, const std::string& text);
+    // The text is left out only when it is empty.
+    void writeAlarm(uint32_t now, const std::string& text);
 
     // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?".
     int pendingKind = 0;

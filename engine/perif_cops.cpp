@@ -247,16 +247,21 @@ void VPerifCOPS::tick(uint32_t now)
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved())
         return;
-    if (pendingKind == 3 && elapsed(SearchMs, now))
-        pendingKind = 0;  // the network search is given up
-    if (pendingKind != 3 && unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+    const bool longWait = pendingKind != 0 && pendingWaitMs > RepeatMs;
+    if (longWait && elapsed(pendingWaitMs, now)) {
+        // A search or a registration given up; the registration as refused.
+        if (pendingKind == 1)
+            takeSetRefused();
+        pendingKind = 0;
+    }
+    if (!longWait && unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
         giveUp(now);
         return;
     }
     if (unanswered.pausing(now))
         return;
     const bool maySend =
-        (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
+        (pendingKind != 0 && !longWait && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
     if (!maySend)
         return;
 
@@ -342,6 +347,18 @@ void VPerifCOPS::giveUp(uint32_t now)
 
 // ---- Sent lines -----------------------------------------------------------
 
+uint32_t VPerifCOPS::ResultWaitMs(std::string_view tail)
+{
+    if (tail == "=?")
+        return SearchMs;
+    if (tail.size() < 2 || tail[0] != '=')
+        return RepeatMs;
+    std::vector<std::string> fields;
+    Tixutils::VSetCommaText(fields, std::string(tail.substr(1)));
+    const int mode = fields.empty() ? -1 : HandlerText::StrToIntDef(fields[0], -1);
+    return mode == 0 || mode == 1 || mode == 4 ? SearchMs : RepeatMs;
+}
+
 void VPerifCOPS::noteCommand(const std::string& tail, uint32_t now)
 {
     sentMode = -1;
@@ -364,8 +381,10 @@ void VPerifCOPS::noteCommand(const std::string& tail, uint32_t now)
             pendingKind = 1;
         }
     }
-    if (pendingKind != 0)
+    if (pendingKind != 0) {
+        pendingWaitMs = ResultWaitMs(tail);
         setLastSendTime(now);
+    }
 }
 
 void VPerifCOPS::onCommandSent(uint32_t now)

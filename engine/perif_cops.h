@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,8 @@ public:
     // Repeat of an unanswered command, and the pause after an error.
     static constexpr uint32_t RepeatMs = 700;
     static constexpr uint32_t ErrorDelayMs = 700;
-    // A network search is given up after this long.
+    // A network search is given up after this long; so is a change of the
+    // registration (a set of mode 0, 1 or 4), which takes a device seconds.
     static constexpr uint32_t SearchMs = 40000;
     // Automatic mode without an operator is read again this often.
     static constexpr uint32_t RereadMs = 5000;
@@ -46,6 +48,12 @@ public:
         std::string shortName;
         std::string numericName;
     };
+
+    // How long the command with this text after "AT+COPS" is waited for:
+    // a search or a change of the registration SearchMs, with nothing sent
+    // into it (a command sent into one may abort it); any other RepeatMs,
+    // after which it may be sent again. The command guard's limit follows.
+    static uint32_t ResultWaitMs(std::string_view tail);
 
     explicit VPerifCOPS(VUniSET* owner);
     ~VPerifCOPS() override;
@@ -122,6 +130,8 @@ protected:
     int currentIndex = -1;
     // 0 none, 1 a set command, 2 "AT+COPS?", 3 "AT+COPS=?".
     int pendingKind = 0;
+    // ResultWaitMs of the pending command.
+    uint32_t pendingWaitMs = RepeatMs;
     bool delayAfterError = false;
     // 0 automatic, 1 manual, 2 deregister, 4 manual/automatic; -1 unknown.
     int mode = -1;

@@ -22,7 +22,9 @@
 #include "engine/uniset.h"
 #include "foundation/ansi_to_date_time.h"
 #include "foundation/tixutils_datetime.h"
+#include "foundation/utils.h"
 #include "platform/qt/qt_text.h"
+#include "tests/app/key_helpers.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/check_control.h"
 #include "widgets/gauge.h"
@@ -121,10 +123,8 @@ TEST_F(GeneralOnSim, AlarmSetFromThePageIsReadBackAndCancelled)
     EXPECT_FALSE(DeviceAlarm().set);
 
     // Two hours from now, with a text: typed into the duration edit.
-    w().EditCALAofs->setFocus(Qt::TabFocusReason);
-    RunFor(50);
-    ASSERT_TRUE(m().cala().relativeLeads());
     w().EditCALAofs->setText("2h");
+    ASSERT_TRUE(m().cala().relativeLeads());
     w().EditCALAtext->setText("Vstavat");
     EXPECT_TRUE(Blue(w().EditCALAtext)) << "not yet the device's";
     ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
@@ -225,7 +225,7 @@ struct AlarmOnSim : GeneralOnSim {
 
 }  // namespace
 
-TEST_F(AlarmOnSim, APageSwitchLeavesTheReadAlarmWhereItIs)
+TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
 {
     const ModemSim::TDateTime start{2024, 5, 10, 8, 0, 0};
     Tixutils::TDateTime pcStart = 0, time = 0;
@@ -274,17 +274,53 @@ TEST_F(AlarmOnSim, APageSwitchLeavesTheReadAlarmWhereItIs)
     EXPECT_GT(left, 90 * 60 - 120);
     EXPECT_LT(left, 90 * 60 - 12);
     EXPECT_TRUE(AlarmWrites().empty());
+    // The cursor rests in "Za" for 12 s: entered, not edited, it moves nothing.
+    w().EditCALAofs->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == w().EditCALAofs; }, 2000));
+    ASSERT_TRUE(RunForDeviceTime(12000));
 
-    // Write: the same alarm, no other.
-    ASSERT_TRUE(w().BtnCALAWrite->isEnabled());
-    w().BtnCALAWrite->click();
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !cala.isWriteRequested() && !cala.isBusy(); }, 10000))
-        << sim->Transcript().ToText();
-    EXPECT_EQ(AlarmWrites(), std::vector<std::string>{"AT+CALA=\"24/05/10,09:30:00\",0,0"});
+    // Written three times: the same alarm, no other, with its text each time
+    // (the TC35 clears a text left out), which each read then answers.
+    const int reads = Count("AT+CALA?");
+    for (int n = 1; n <= 3; ++n) {
+        w().BtnCALAWrite->click();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return AlarmWrites().size() == size_t(n) && !cala.isBusy(); }, 10000));
+        TypeCommand("AT+CALA?");
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Count("AT+CALA?") == reads + n && !cala.isBusy(); }, 10000));
+        EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+    }
+    EXPECT_EQ(AlarmWrites(), std::vector<std::string>(3, "AT+CALA=\"24/05/10,09:30:00\",0,0,\"Budik\""));
     const TAlarm device = DeviceAlarm();
     EXPECT_TRUE(device.set);
     EXPECT_EQ(device.time, "24/05/10,09:30:00");
     EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown);
+
+    // Refused: written once, read once, and the page shows what the device holds.
+    sim->AddFault("+CALA= answer ERROR x1");
+    w().EditCALAofs->setText("2h");
+    w().EditCALAtext->setText("Jiny");
+    w().BtnCALAWrite->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Count("AT+CALA?") == reads + 4 && cala.getState() == 2; }, 10000));
+    ASSERT_TRUE(RunForDeviceTime(3000));
+    EXPECT_EQ(AlarmWrites().size(), 4u);
+    EXPECT_EQ(Count("AT+CALA?"), reads + 4);
+    EXPECT_EQ(FromQString(w().EditCALAtime->text()), shown);
+    const std::string za = FromQString(w().EditCALAofs->text());
+    EXPECT_EQ(Utils::ParseDuration(za, nullptr, Utils::DurationLetters), cala.getRelSeconds()) << za;
+    EXPECT_LT(cala.getRelSeconds(), left);
+    EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+
+    // Impossible times typed key by key: blue, nothing to write, nor is a request written.
+    for (const char* typed : {"31.2.2026 10:00", "14.12.2026 25:00"}) {
+        w().EditCALAtime->clear();
+        KeyHelpers::KeyClicks(w().EditCALAtime, QString::fromLatin1(typed));
+        ASSERT_EQ(w().EditCALAtime->text().toStdString(), typed);
+        EXPECT_TRUE(Blue(w().EditCALAtime)) << typed;
+        EXPECT_FALSE(w().BtnCALAWrite->isEnabled()) << typed;
+        cala.requestWrite();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !cala.isWriteRequested(); }, 5000)) << typed;
+    }
+    EXPECT_EQ(AlarmWrites().size(), 4u);
 }
 
 TEST_F(GeneralOnSim, PowerModeToSleepAndBack)

@@ -350,29 +350,28 @@ TEST_F(GeneralPage, TheWriteButtonFollowsTheDurationAndTheText)
     EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("-1s");
     EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
-    // A duration that does not read leaves the button as it is.
+    // A duration that does not read (it leads) writes nothing.
     w().EditCALAofs->setText("1h 30");
     EXPECT_TRUE(Blue(w().EditCALAofs));
     EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("1h");
     EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
     w().EditCALAofs->setText("1h 30");
-    EXPECT_TRUE(w().BtnCALAWrite->isEnabled());
+    EXPECT_FALSE(w().BtnCALAWrite->isEnabled());
+    w().EditCALAofs->setText("1h");
     // The write button asks the handler.
     w().BtnCALAWrite->click();
     EXPECT_TRUE(cala().isWriteRequested());
 }
 
-TEST_F(GeneralPage, AlarmEditsLeadByFocusAndDoNotFeedTheHandlersValuesBack)
+TEST_F(GeneralPage, AlarmEditsLeadWhenEditedAndDoNotFeedTheHandlersValuesBack)
 {
     MakeWithEngine();
     PcTime(At(2024, 3, 5, 14, 0, 0));
     AlarmRead("+CALA: \"24/03/05,16:00:00\",0,0,\"\"");
 
     Focus(w().EditCALAofs);
-    EXPECT_TRUE(cala().relativeLeads());
-    Focus(w().EditCALAtime);
-    EXPECT_FALSE(cala().relativeLeads());
+    EXPECT_FALSE(cala().relativeLeads()) << "entered, not edited";
 
     // A typed day-month-year time: the duration follows, and the
     // handler's own writing of it does not make the duration lead.
@@ -400,32 +399,6 @@ TEST_F(GeneralPage, AlarmEditsLeadByFocusAndDoNotFeedTheHandlersValuesBack)
     EXPECT_TRUE(Blue(w().EditCALAofs));
     EXPECT_TRUE(cala().relativeLeads());
     EXPECT_EQ(cala().getRelSeconds(), 7200);
-}
-
-TEST_F(GeneralPage, OnlyTheUserEnteringAnAlarmEditMakesItLead)
-{
-    MakeWithEngine();
-    PcTime(At(2024, 3, 5, 14, 0, 0));
-    AlarmRead("+CALA: \"24/03/05,16:00:00\",0,0,\"\"");
-    const struct {
-        Qt::FocusReason reason;
-        bool user;
-    } cases[] = {
-        {Qt::MouseFocusReason, true},        {Qt::TabFocusReason, true},
-        {Qt::BacktabFocusReason, true},      {Qt::ShortcutFocusReason, true},
-        {Qt::OtherFocusReason, false},       {Qt::ActiveWindowFocusReason, false},
-        {Qt::PopupFocusReason, false},       {Qt::MenuBarFocusReason, false},
-    };
-    for (const auto& c : cases) {
-        cala().setRelativeLeads(false);
-        QFocusEvent into(QEvent::FocusIn, c.reason);
-        QCoreApplication::sendEvent(w().EditCALAofs, &into);
-        EXPECT_EQ(cala().relativeLeads(), c.user) << c.reason;
-        cala().setRelativeLeads(true);
-        QCoreApplication::sendEvent(w().EditCALAtime, &into);
-        EXPECT_EQ(cala().relativeLeads(), !c.user) << c.reason;
-    }
-    EXPECT_EQ(FromQString(w().EditCALAtime->text()), "5.3.2024 16:00:00");
 }
 
 TEST_F(GeneralPage, AlarmTextsShownLateAreTheHandlersNotTheUsers)

@@ -107,11 +107,11 @@ TEST_F(Cala, ChangedTextIsWrittenWithoutQuotesOrControls)
     rig.line(t + 10, "OK\r\n");
     EXPECT_EQ(cala.getAlarmText(), "Tea now");
     EXPECT_EQ(rig.window.calaTextChanges, marks + 1);
-    // Unchanged now: the next write has no text field.
+    // Unchanged now, and written all the same: a device may clear a text left out.
     rig.window.texts[W::EditCALAtext] = "Tea now";
     cala.setRelative(60, true);
     cala.requestWrite();
-    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,09:37:00\",0,0");
+    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,09:37:00\",0,0,\"Tea now\"");
 }
 
 // A device left in UCS2 (the phonebook reads names in it) gives and takes
@@ -141,7 +141,7 @@ TEST_F(Cala, AReadAlarmIsWrittenBackAsItWasWhereverNowStandsInItsSecond)
         EXPECT_EQ(cala.getRelSeconds(), fraction == 0.0 ? 8640 : 8639) << fraction;
         rig.setPcNow(PcNow + (fraction + 0.002) / 86400.0);
         cala.requestWrite();
-        EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0") << fraction;
+        EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0,\"A\"") << fraction;
         rig.line(t + 10, "OK\r\n");
         EXPECT_EQ(rig.window.texts[W::EditCALAtime], "8.12.2002 12:00:00") << fraction;
         cala.restart(t += 20);
@@ -161,7 +161,7 @@ TEST_F(Cala, TheTimeEditEnteredAfterADurationWritesTheTimeItShows)
     cala.setRelativeLeads(false);
     rig.setPcNow(PcNow + 0.7 / 86400.0);
     cala.requestWrite();
-    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,11:36:00\",0,0");
+    EXPECT_EQ(write(), "AT+CALA=\"02/12/08,11:36:00\",0,0,\"A\"");
 }
 
 TEST_F(Cala, CancelWritesADayInThePastOnlyWithTheTextUnchanged)
@@ -170,7 +170,7 @@ TEST_F(Cala, CancelWritesADayInThePastOnlyWithTheTextUnchanged)
     cala.setRelative(-86400, true);  // "-1d"
     EXPECT_EQ(rig.window.texts[W::EditCALAofs], "-1d");
     cala.requestWrite();
-    EXPECT_EQ(write(), "AT+CALA=\"02/12/07,09:36:00\",0,0");
+    EXPECT_EQ(write(), "AT+CALA=\"02/12/07,09:36:00\",0,0,\"A\"");
     rig.line(t + 10, "OK\r\n");
 
     rig.window.texts[W::EditCALAtext] = "B";
@@ -189,7 +189,7 @@ TEST_F(Cala, NothingToWriteDropsTheRequest)
     EXPECT_FALSE(cala.isWriteRequested());
 }
 
-TEST_F(Cala, RefusedWriteIsNotRepeated)
+TEST_F(Cala, RefusedWriteIsReadBackNotRepeated)
 {
     probeAndRead({"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     cala.setRelative(60, true);
@@ -197,6 +197,8 @@ TEST_F(Cala, RefusedWriteIsNotRepeated)
     ASSERT_NE(write(), "");
     rig.line(t + 10, "+CME ERROR: 24\r\n");
     EXPECT_FALSE(cala.isWriteRequested());
+    EXPECT_EQ(rig.pollSent(t + 20), "AT+CALA?");
+    rig.answer(t += 30, "AT+CALA?", {"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     for (uint32_t dt = 20; dt < 10000; dt += 100)
         EXPECT_EQ(rig.pollSent(t + dt), "");
 }

@@ -200,7 +200,7 @@ TEST_F(Cops, ListWithoutNetworksAddsNothing)
     EXPECT_EQ(records(), (V{"2|T-Mobile CZ|TMO CZ|23001", "1|Vodafone CZ|VF|23003"}));
 }
 
-TEST_F(Cops, SearchGivenUpAfter40s)
+TEST_F(Cops, SearchAndRegistrationGivenUpAfter40s)
 {
     settle();
     t += 10;
@@ -211,6 +211,12 @@ TEST_F(Cops, SearchGivenUpAfter40s)
     EXPECT_TRUE(cops.isBusy());
     rig.poll(sentAt + 40001);
     EXPECT_FALSE(cops.isBusy());
+    // Nothing is sent into a registration; unanswered, it counts as refused.
+    cops.addOperator(std::make_unique<VPerifCOPS::Operator>("Vodafone CZ", "VF", "23003", 1));
+    cops.requestSelect(1);
+    ASSERT_EQ(rig.pollSent(t = sentAt + 40010), "AT+COPS=1,0,\"Vodafone CZ\"");
+    EXPECT_EQ(rig.pollSent(t + 40000), "");
+    EXPECT_EQ(rig.pollSent(t + 40001), "AT+COPS?");
 }
 
 TEST_F(Cops, ManualSelectionOfThePickedOperator)

@@ -82,6 +82,8 @@ TEST(CommandLimits, LongCommandsMayTakeLonger)
     constexpr uint32_t first = VCommandGuard::HandlerFirstMs;
     const Case cases[] = {
         {"AT+COPS=?\r", VPerifCOPS::SearchMs + first},     {"at+cops=?\r", VPerifCOPS::SearchMs + first},
+        {"AT+COPS=1,2,\"23003\"\r", VPerifCOPS::SearchMs + first}, {"AT+COPS=0\r", VPerifCOPS::SearchMs + first},
+        {"AT+COPS=4,0,\"O2\"\r", VPerifCOPS::SearchMs + first}, {"AT+COPS=3,2\r", VCommandGuard::FinalResultTimeoutMs},
         {"ATD+420777;\r", VPerifCalls::DialWait + first},  {"ATA\r", VPerifCalls::AnswerWait + first},
         {"AT+CMGS=23\r", VPerifSMSs::SendTimeoutMs + first}, {"AT+CMSS=4\r", VPerifSMSs::SendTimeoutMs + first},
         {"AT+CMGW=23\r", VPerifSMSs::SendTimeoutMs + first}, {"AT+COPS?\r", VCommandGuard::FinalResultTimeoutMs},

@@ -4,6 +4,7 @@
 // about the five handlers and what they send and read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,16 +116,34 @@ TEST_F(StatusOnSim, OperatorNamesListAndManualSelection)
     EXPECT_EQ(cops.operatorAt(2)->status, 3);
     ASSERT_TRUE(rig->RunUntil([&] { return !cops.isBusy(); }, 5000));
 
-    // The user picks the second operator.
+    // The user picks the second operator, which the device takes 5 s over.
+    rig->Sim().AddFault("+COPS=1* late 4000");
     cops.requestSelect(1);
     ASSERT_TRUE(rig->RunUntil([&] { return cops.getCurrentIndex() == 1 && cops.isSettled(); }, 20000))
         << dump();
-    EXPECT_EQ(commands("AT+COPS=1").back(), "AT+COPS=1,2,\"23003\"");
+    EXPECT_EQ(commands("AT+COPS=1"), V{"AT+COPS=1,2,\"23003\""});
+    // Nothing went to the device until its OK.
+    using E = ModemSim::TTranscriptEntry;
+    const std::vector<E> e = rig->Sim().Transcript().Entries();
+    const auto pick = std::find_if(e.begin(), e.end(), [](const E& x) {
+        return x.direction == ModemSim::TDirection::Command && StartsWith(x.data, "AT+COPS=1");
+    });
+    const auto ok = std::find_if(pick, e.end(), [](const E& x) { return x.data.find("OK\r\n") != std::string::npos; });
+    ASSERT_NE(ok, e.end()) << dump();
+    EXPECT_GE(ok->ms - pick->ms, 4900);
+    EXPECT_TRUE(std::none_of(pick + 1, ok, [](const E& x) { return x.direction == ModemSim::TDirection::Received; }));
     EXPECT_EQ(cops.currentName(), "Vodafone CZ");
     EXPECT_EQ(rig->window.comboIndex, 1);
     std::string current;
     rig->Sim().WithDevice([&](ModemSim::TDevice& d) { current = d.currentOperator; });
     EXPECT_EQ(current, "23003");
+    // A refused pick (a forbidden network): the operator the device reports.
+    const size_t reads = commands("AT+COPS?").size();
+    cops.requestSelect(2);
+    ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+COPS?").size() > reads && cops.isSettled(); }, 20000));
+    EXPECT_EQ(commands("AT+COPS=1").size(), 2u);
+    EXPECT_EQ(cops.currentName(), "Vodafone CZ");
+    EXPECT_EQ(rig->window.comboIndex, 1);
 }
 
 TEST_F(StatusOnSim, OperatorRecoversFromDeregisteredMode)
@@ -135,17 +154,10 @@ TEST_F(StatusOnSim, OperatorRecoversFromDeregisteredMode)
     });
     VPerifCOPS& cops = m().cops();
     ASSERT_TRUE(rig->RunUntil([&] { return cops.hasOperator() && cops.isSettled(); }, 20000)) << dump();
-    // The switch to automatic takes the device a second, and the handler
-    // repeats an unanswered command after 700 ms: it may go out twice.
-    V cmds = commands("AT+COPS");
+    // The switch to automatic takes the device a second: it is waited for.
+    const V cmds = commands("AT+COPS");
     ASSERT_GE(cmds.size(), 3u);
-    EXPECT_EQ(cmds[0], "AT+COPS?");
-    EXPECT_EQ(cmds[1], "AT+COPS=0,2");
-    size_t next = 2;
-    while (next < cmds.size() && cmds[next] == "AT+COPS=0,2")
-        ++next;
-    ASSERT_LT(next, cmds.size());
-    EXPECT_EQ(cmds[next], "AT+COPS?");
+    EXPECT_EQ(V(cmds.begin(), cmds.begin() + 3), (V{"AT+COPS?", "AT+COPS=0,2", "AT+COPS?"}));
     EXPECT_NE(rig->Sim().Transcript().Stream(ModemSim::TDirection::Sent).find("+COPS: 2\r\n"),
               std::string::npos);
     EXPECT_EQ(cops.getMode(), 0);

@@ -65,7 +65,9 @@ void Cala(TCommandContext& ctx)
             ctx.reply.Error();
             return;
         }
-        if (items.size() == 4 && items[3].size() > 16) {
+        // TS 27.007 counts the text's characters: in UCS2 four hex digits each.
+        const size_t digitsEach = UpperAscii(dev.charset) == "UCS2" ? 4 : 1;
+        if (items.size() == 4 && items[3].size() > 16 * digitsEach) {
             ctx.reply.Cme(24);
             return;
         }
@@ -79,6 +81,7 @@ void Cala(TCommandContext& ctx)
         }
         dev.alarmSet = true;
         dev.alarmMs = at;
+        // As the TC35 does, a write without a text clears the text.
         dev.alarmText = items.size() == 4 ? items[3] : "";
         dev.Host().Note("alarm set to " + items[0]);
         break;

@@ -82,11 +82,19 @@ TEST_F(Clock, AlarmSetReadCancel)
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"00/00/00,00:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA=\"02/12/08,11:00:00\",0,0,\"Wake up\""), "\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"02/12/08,11:00:00\",0,0,\"Wake up\"\r\n\r\nOK\r\n");
+    // Like the TC35, a write without a text clears it.
+    EXPECT_EQ(Ask("AT+CALA=\"02/12/08,11:00:00\",0,0"), "\r\nOK\r\n");
+    EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"02/12/08,11:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
     // A time in the past is how the alarm is cancelled.
     EXPECT_EQ(Ask("AT+CALA=\"02/12/07,10:37:20\",0,0"), "\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA?"), "\r\n+CALA: \"00/00/00,00:00:00\",0,0,\"\"\r\n\r\nOK\r\n");
     EXPECT_EQ(Ask("AT+CALA=\"02/12/08,11:00:00\",0,0,\"far too long alarm text\""), "\r\nERROR\r\n");
     EXPECT_EQ(Ask("AT+CALA=\"02/12/08\""), "\r\nERROR\r\n");
+    // In UCS2 the limit counts letters, not hex digits: 16 fit, 17 do not.
+    ASSERT_EQ(Ask("AT+CSCS=\"UCS2\""), "\r\nOK\r\n");
+    const std::string alarm = "AT+CALA=\"02/12/08,11:00:00\",0,0,\"" + std::string(60, '3') + "0021";
+    EXPECT_EQ(Ask(alarm + "\""), "\r\nOK\r\n");
+    EXPECT_EQ(Ask(alarm + "0021\""), "\r\nERROR\r\n");
 }
 
 TEST_F(Clock, AlarmFiresWhenTheDeviceTimePassesIt)
