@@ -7,6 +7,7 @@
 #include "engine/perif_cclk.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_modem.h"
+#include "engine/perif_phonebook.h"
 #include "engine/perif_power.h"
 #include "engine/uniset.h"
 #include "foundation/ansi_to_date_time.h"
@@ -222,16 +223,21 @@ void VPerifCALA::tick(uint32_t now)
         // An edit that leads but does not read would write the value of an
         // earlier keystroke.
         if (relSeconds == -1 || !leadingEntryReads()) {
-            writeRequested = false;
+            dropWrite();
             return;
         }
         // The user's text goes between quotes: nothing in it may end them.
         const std::string text = HandlerText::QuotableText(window().editText(W::EditCALAtext));
         if (relSeconds < -1 && text != alarmText) {
             // Cancelling is an alarm in the past with the text kept.
-            writeRequested = false;
+            dropWrite();
             return;
         }
+        // Letters beyond ASCII go in UCS2 where the device offers it: the
+        // phonebook handler switches the set for them and back after, as
+        // it does for names.
+        if (VDeviceCharset::BeyondAscii(text) && !m.charset().ucs2() && !m.phonebook().requestUcs2())
+            return;
         writeAlarm(now, text);
         return;
     }
@@ -254,11 +260,17 @@ void VPerifCALA::giveUp(uint32_t now)
     if (pendingKind == 1)
         setState(3);
     else if (pendingKind == 2)
-        writeRequested = false;
+        dropWrite();
     if (pendingKind != 0)
         modem().active().releaseLine();
     pendingKind = 0;
     unanswered.giveUp(now);
+}
+
+void VPerifCALA::dropWrite()
+{
+    writeRequested = false;
+    modem().phonebook().releaseUcs2();
 }
 
 bool VPerifCALA::leadingEntryReads() const
@@ -387,8 +399,14 @@ void VPerifCALA::onResponse(uint32_t now)
             if (pendingTimeValid)
                 setAbsolute(pendingTime, true);
             alarmText = pendingText;
+            // Written in 7 bits, its letters folded: the field shows what
+            // the device holds, and it is not sent again as another text.
+            const std::string shown = window().editText(W::EditCALAtext);
+            if (shown != alarmText &&
+                modem().charset().textHeld(HandlerText::QuotableText(shown)) == alarmText)
+                window().setEditText(W::EditCALAtext, alarmText);
             window().EditCALAtextChange();
-            writeRequested = false;
+            dropWrite();
         } else if (pendingKind == 3) {
             if (!readLineSeen) {
                 // A bare "OK": no alarm is set. That is an answer too.
@@ -408,7 +426,7 @@ void VPerifCALA::onResponse(uint32_t now)
             // Refused: not tried again and again. The group would go on
             // showing the refused entry as if it were set: what the device
             // holds is read instead.
-            writeRequested = false;
+            dropWrite();
             state = 1;
         }
         else if (pendingKind == 3)

@@ -88,6 +88,9 @@ protected:
     void takeAlarm(const std::vector<std::string>& fields);
     // The text is left out only when it is empty.
     void writeAlarm(uint32_t now, const std::string& text);
+    // The write request ends (done, refused or dropped): the set lent for
+    // its text goes back.
+    void dropWrite();
 
     // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?".
     int pendingKind = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/perif_cala.h"
+#include "engine/perif_phonebook.h"
 #include "engine/perif_cbc.h"
 #include "engine/perif_cclk.h"
 #include "engine/perif_cops.h"
@@ -242,4 +243,37 @@ TEST_F(StatusOnSim, BatteryFallsBackToTheSiemensCommand)
     EXPECT_EQ(cbc.getConsumption(), 250);
     EXPECT_EQ(rig->window.maxValues[W::ProgressConsumption], 5000);
     EXPECT_EQ(rig->window.texts[W::LabelCBCCharger], Cz("Nepřipojen"));
+}
+
+TEST_F(StatusOnSim, AlarmTextKeepsItsLettersInUcs2OrGoesFoldedToSevenBits)
+{
+    // "Vstávej, žluťouč" on a TC35 in IRA, and on a device without UCS2.
+    const std::string typed = "Vst\xE1vej, \x9Elu\x9Do" "u\xE8";
+    for (const bool offersUcs2 : {true, false}) {
+        SCOPED_TRACE(offersUcs2);
+        ModemSim::TSimOptions options;
+        options.profile = ModemSim::TProfile::Builtin("tc35");
+        if (!offersUcs2)
+            options.profile.cscsTest = "+CSCS: (\"GSM\",\"IRA\")";
+        rig = std::make_unique<TEngineOnSim>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(rig->Boot(&error)) << error;
+        InstallStatusStubs(rig->Engine(), status, {VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
+        rig->Engine().restart(Platform::GetTickCount());
+        VPerifCALA& cala = m().cala();
+        ASSERT_TRUE(rig->RunUntil([&] { return cala.getState() == 2 && !cala.isBusy(); }, 10000)) << dump();
+        rig->window.texts[W::EditCALAtext] = typed;
+        cala.setRelative(3600, true);
+        cala.requestWrite();
+        ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && m().phonebook().isReady() && !m().isBusy(); },
+                                  30000))
+            << dump();
+        const std::string held = offersUcs2 ? "Vst\u00E1vej, \u017Elu\u0165ou\u010D" : "Vstavej, zlutouc";
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
+            EXPECT_EQ(d.alarmText, held);
+            EXPECT_EQ(d.charset, "IRA") << "put back";
+        });
+        EXPECT_EQ(rig->window.texts[W::EditCALAtext], offersUcs2 ? typed : "Vstavej, zlutouc");
+        EXPECT_EQ(commands("AT+CALA=\"").size(), 1u);
+    }
 }

@@ -1,6 +1,7 @@
 #include "tests/modemsim/command_helpers.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/modemsim/device.h"
 
@@ -108,6 +109,59 @@ std::vector<std::string> QuotedNames(const std::string& text)
         pos = end + 1;
     }
     return names;
+}
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+namespace {
+
+bool Ucs2(const TDevice& dev)
+{
+    return UpperAscii(dev.charset) == "UCS2";
+}
+
+}  // namespace
+
+std::string EncodeDeviceText(const TDevice& dev, const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        if (Ucs2(dev)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%04X", unsigned(c));
+            out += buf;
+        } else {
+            const char16_t top = UpperAscii(dev.charset) == "8859-1" ? 0xFF : 0x7F;
+            out += c <= top ? char(c) : '?';
+        }
+    }
+    return out;
+}
+
+bool DecodeDeviceText(const TDevice& dev, const std::string& text, std::u16string& out)
+{
+    out.clear();
+    if (!Ucs2(dev)) {
+        for (char c : text)
+            out += char16_t(static_cast<unsigned char>(c));
+        return true;
+    }
+    if (text.size() % 4 != 0)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        unsigned v = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const int d = HexDigit(text[i + k]);
+            if (d < 0)
+                return false;
+            v = v * 16 + unsigned(d);
+        }
+        out += char16_t(v);
+    }
+    return true;
 }
 
 }  // namespace ModemSim

@@ -33,5 +33,17 @@ std::string Quote(const std::string& s);
 // The texts between pairs of double quotes ("(\"GSM\",\"UCS2\")" gives
 // GSM, UCS2).
 std::vector<std::string> QuotedNames(const std::string& text);
+// A hex digit's value, -1 for another character.
+int HexDigit(char c);
+
+class TDevice;
+// A text as the device shows it in its +CSCS set: "UCS2" as four hex
+// digits per UTF-16 unit, "8859-1" as Latin-1, the others as ASCII ("?"
+// for what a set lacks).
+std::string EncodeDeviceText(const TDevice& dev, const std::u16string& text);
+// A text the program wrote in that set; false for one the set cannot hold
+// (UCS2 that is not hex in groups of four). The command line takes 7-bit
+// characters only, so a text written in another set than UCS2 is ASCII.
+bool DecodeDeviceText(const TDevice& dev, const std::string& text, std::u16string& out);
 
 }  // namespace ModemSim

@@ -48,7 +48,7 @@ void Cala(TCommandContext& ctx)
     case TCmdKind::Read:
         if (dev.alarmSet)
             ctx.reply.Info("+CALA: " + Quote(FormatGsmTime(MsToDateTime(dev.alarmMs))) + ",0,0," +
-                           Quote(dev.alarmText));
+                           Quote(EncodeDeviceText(dev, Utf8ToUtf16(dev.alarmText))));
         else
             ctx.reply.Info("+CALA: \"00/00/00,00:00:00\",0,0,\"\"");
         break;
@@ -65,9 +65,14 @@ void Cala(TCommandContext& ctx)
             ctx.reply.Error();
             return;
         }
-        // TS 27.007 counts the text's characters: in UCS2 four hex digits each.
-        const size_t digitsEach = UpperAscii(dev.charset) == "UCS2" ? 4 : 1;
-        if (items.size() == 4 && items[3].size() > 16 * digitsEach) {
+        // The text in the set the device is in; TS 27.007 counts its
+        // characters (in UCS2 four hex digits each).
+        std::u16string text;
+        if (items.size() == 4 && !DecodeDeviceText(dev, items[3], text)) {
+            ctx.reply.Cme(25);
+            return;
+        }
+        if (text.size() > 16) {
             ctx.reply.Cme(24);
             return;
         }
@@ -82,7 +87,7 @@ void Cala(TCommandContext& ctx)
         dev.alarmSet = true;
         dev.alarmMs = at;
         // As the TC35 does, a write without a text clears the text.
-        dev.alarmText = items.size() == 4 ? items[3] : "";
+        dev.alarmText = Utf16ToUtf8(text);
         dev.Host().Note("alarm set to " + items[0]);
         break;
     }

@@ -1,10 +1,7 @@
 // The phonebook memories: +CPBS (list, selection), +CPBR (range, entries)
 // and +CPBW (write limits, write, delete), as 3GPP TS 27.007 has them.
-// Texts are shown in the character set of +CSCS: "UCS2" as four hex digits
-// per UTF-16 unit, "8859-1" as Latin-1, the others as ASCII ("?" for what
-// a set lacks). The command line takes 7-bit characters only, so a text
-// written in another set than UCS2 is ASCII. Numbers are plain digits in
-// every character set.
+// Texts are shown in the character set of +CSCS (EncodeDeviceText). Numbers
+// are plain digits in every character set.
 #include <cstdio>
 
 #include "tests/modemsim/command_helpers.h"
@@ -18,20 +15,10 @@ namespace {
 constexpr int SimPin2Required = 17, MemoryFull = 20, InvalidIndex = 21, TextTooLong = 24, BadText = 25,
               NumberTooLong = 26, BadNumber = 27;
 
-bool Ucs2(const TDevice& dev)
-{
-    return UpperAscii(dev.charset) == "UCS2";
-}
-
 // A device that sends names in UCS2 as hex of their 8-bit text.
 bool Hex8(const TDevice& dev)
 {
-    return Ucs2(dev) && dev.Profile().ucs2NamesHex8;
-}
-
-int HexDigit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return UpperAscii(dev.charset) == "UCS2" && dev.Profile().ucs2NamesHex8;
 }
 
 // A name of the 8-bit habit: Latin-1 bytes as hex pairs, a closing NUL.
@@ -65,45 +52,12 @@ bool DecodeHex8(const std::string& text, std::u16string& out)
 
 std::string EncodeText(const TDevice& dev, const std::u16string& text)
 {
-    std::string out;
-    for (char16_t c : text) {
-        if (Ucs2(dev)) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "%04X", unsigned(c));
-            out += buf;
-        } else {
-            const char16_t top = UpperAscii(dev.charset) == "8859-1" ? 0xFF : 0x7F;
-            out += c <= top ? char(c) : '?';
-        }
-    }
-    return out;
+    return Hex8(dev) ? EncodeHex8(text) : EncodeDeviceText(dev, text);
 }
 
-// False for text the character set cannot hold (UCS2 that is not hex in
-// groups of four).
 bool DecodeText(const TDevice& dev, const std::string& text, std::u16string& out)
 {
-    out.clear();
-    if (Hex8(dev))
-        return DecodeHex8(text, out);
-    if (!Ucs2(dev)) {
-        for (char c : text)
-            out += char16_t(static_cast<unsigned char>(c));
-        return true;
-    }
-    if (text.size() % 4 != 0)
-        return false;
-    for (size_t i = 0; i < text.size(); i += 4) {
-        unsigned v = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            const int d = HexDigit(text[i + k]);
-            if (d < 0)
-                return false;
-            v = v * 16 + unsigned(d);
-        }
-        out += char16_t(v);
-    }
-    return true;
+    return Hex8(dev) ? DecodeHex8(text, out) : DecodeDeviceText(dev, text, out);
 }
 
 std::string Range(const TPhonebookMemory& m)
@@ -268,7 +222,7 @@ void Cpbr(TCommandContext& ctx)
             const std::u16string& text = it->second.text;
             ctx.reply.Info("+CPBR: " + std::to_string(it->first) + "," + Quote(it->second.digits) + "," +
                            std::to_string(it->second.type) + "," +
-                           (Hex8(dev) ? EncodeHex8(text) : Quote(EncodeText(dev, text))));
+                           (Hex8(dev) ? EncodeText(dev, text) : Quote(EncodeText(dev, text))));
             ctx.reply.lineSlots.push_back(it->first);
         }
         break;

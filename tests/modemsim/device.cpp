@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "serial/modem_lines.h"
+#include "tests/modemsim/command_helpers.h"
 
 namespace ModemSim {
 
@@ -393,7 +394,7 @@ void TDevice::Tick()
             host_.Unsolicited("^SYSSTART ALARM MODE");
     } else if (power == TPowerState::Sleep)
         Wake("alarm");
-    host_.Unsolicited("+CALA: " + alarmText);
+    host_.Unsolicited("+CALA: " + EncodeDeviceText(*this, Utf8ToUtf16(alarmText)));
 }
 
 int TDevice::NextTickMs() const

@@ -118,7 +118,7 @@ public:
     // ---- alarm
     bool alarmSet = false;
     int64_t alarmMs = 0;  // device time
-    std::string alarmText;
+    std::string alarmText;  // UTF-8, whatever set it was written in
 
     // ---- battery
     int chargerStatus = 0, batteryLevel = 0, consumption = 0;
