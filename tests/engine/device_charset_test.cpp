@@ -89,10 +89,8 @@ TEST_F(Charset, TextsAndNumbersInUcs2)
     for (const char* bad : {"005", "00G0", "0053 0074", "+420"})
         EXPECT_FALSE(VDeviceCharset::DecodeUcs2(bad, text)) << bad;
     // Hex of 8-bit text: a NUL ends it, Latin-1 letters the code page has.
-    EXPECT_TRUE(VDeviceCharset::DecodeHex8("4C656B00", text));
-    EXPECT_EQ(text, "Lek");
-    EXPECT_TRUE(VDeviceCharset::DecodeHex8("E1004142", text));
-    EXPECT_EQ(text, "\xE1");
+    EXPECT_TRUE(VDeviceCharset::DecodeHex8("4CE1004142", text));
+    EXPECT_EQ(text, "L\xE1");
     for (const char* bad : {"", "4C6", "4G", "4C 65"})
         EXPECT_FALSE(VDeviceCharset::DecodeHex8(bad, text)) << bad;
     EXPECT_TRUE(VDeviceCharset::LooksLikeUcs2Number("002B00340032"));

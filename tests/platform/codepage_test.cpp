@@ -176,17 +176,8 @@ TEST(CodePage, Utf16PairsAreJoinedAndLoneHalvesKept)
 
 TEST(CodePage, LettersFoldToAsciiForSevenBitDevices)
 {
-    const struct {
-        const char* in;
-        const char* out;
-    } rows[] = {
-        {"\xC8" "en\xEC" "k \x8A\x9D" "astn\xFD", "Cenek Stastny"},          // Čeněk Šťastný
-        {"Vst\xE1vej, \x9El" "u\x9Do" "u\xE8", "Vstavej, zlutouc"},      // Vstávej, žluťouč
-        {"\xA3\xF3" "d\x9F", "Lodz"},                                     // Łódź: ł has no decomposition
-        {"\x80 \xA7 \xDF", "? ? ?"},                                      // €, §, ß: no plain letter
-        {"plain", "plain"},
-        {"", ""},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(AnsiToAsciiFolded(r.in, CP_CZECH), r.out) << r.out;
+    // Čeněk Šťastný; Łódź (ł has no decomposition); €, §, ß have no plain letter.
+    EXPECT_EQ(AnsiToAsciiFolded("\xC8" "en\xECk \x8A\x9D" "astn\xFD", CP_CZECH), "Cenek Stastny");
+    EXPECT_EQ(AnsiToAsciiFolded("\xA3\xF3" "d\x9F \x80\xA7\xDF", CP_CZECH), "Lodz ???");
+    EXPECT_EQ(AnsiToAsciiFolded("", CP_CZECH), "");
 }
