@@ -98,18 +98,20 @@ VTixPhoneBook::TTreeEditor VTixPhoneBook::treeCreateEditor(int row, int column) 
         return editor;
     const VTixPhoneBookStorage& storage = *entry->getStorage();
     switch (column) {
-    case tcIndex:
+    case tcIndex: {
         editor.kind = TTreeEditor::ekNumber;
         if (!storage.writableRange(editor.minValue, editor.maxValue)) {
             editor.minValue = 1;
             editor.maxValue = 1000;
         }
         // A full memory offers no position: every one is taken.
-        editor.offered = entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex && !storage.isFull();
-        editor.startValue = editor.offered                                           ? storage.firstFreeIndex(editor.minValue)
-                            : entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex ? editor.maxValue
-                                                                                      : entry->getIndex();
+        const bool newRow = entry->getIndex() == VTixPhoneBookRecord::NewEntryIndex;
+        editor.offered = newRow && !storage.isFull();
+        editor.startValue = !newRow         ? entry->getIndex()
+                            : editor.offered ? storage.firstFreeIndex(editor.minValue)
+                                             : editor.maxValue;
         break;
+    }
     case tcNumber:
     case tcText:
         // The lengths of the entry's own memory: the device may have

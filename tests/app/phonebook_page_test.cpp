@@ -231,6 +231,7 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     if (!FocusTree())
         GTEST_SKIP() << "the platform gives no keyboard focus";
     SelectRows({0}, 0);
+    ASSERT_TRUE(Model().getDisplayedStorage()->findRecord(10000, false)->setEditedNumber("606"));
     KeyClick(w().VTPhonebook, Qt::Key_Insert);
     ASSERT_TRUE(w().MFNumEdit1->isVisible());
     EXPECT_EQ(w().MFNumEdit1->parentWidget(), w().VTPhonebook->viewport());
@@ -239,17 +240,6 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     EXPECT_EQ(w().MFNumEdit1->MaxValue(), 250);
     EXPECT_EQ(w().VTPhonebook->currentIndex().row(), 3) << "the new-entry row focused";
     EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows().size(), 1);
-    // Nothing typed: a taken position given to it changes nothing.
-    KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
-    KeyClicks(w().MFNumEdit1, "2");
-    KeyClick(w().MFNumEdit1, Qt::Key_Return);
-    EXPECT_EQ(w().VTPhonebookModel->rowCount(), 4);
-    EXPECT_EQ(Cell(1, 2), "Petr");
-    EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
-    ASSERT_TRUE(Model().getDisplayedStorage()->findRecord(10000, false)->setEditedNumber("606"));
-    w().VTPhonebook->setFocus();
-    KeyClick(w().VTPhonebook, Qt::Key_Insert);
-    ASSERT_TRUE(w().MFNumEdit1->isVisible());
     KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
     KeyClicks(w().MFNumEdit1, "6");
     std::vector<int> focused;

@@ -161,6 +161,9 @@ TEST_F(PhonebookView, AMoveWritesTheTargetAndClearsTheOldPositionInAscendingOrde
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
 {
     ThreeEntries();
+    // Nothing typed: a taken position given to it changes nothing.
+    model.treeNewText(3, VTixPhoneBook::tcIndex, "2");
+    EXPECT_FALSE(rig.Entry(2)->isPending());
     // Typed on the new-entry row, moved to 7, and on to 8 before any write.
     model.treeNewText(3, VTixPhoneBook::tcNumber, "+420777000007");
     model.treeNewText(3, VTixPhoneBook::tcText, "Nova");
