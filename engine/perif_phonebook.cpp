@@ -567,8 +567,10 @@ void VPerifPhonebook::classifyCommand(uint32_t now, const std::string& text)
             }
         }
     }
-    if (step != stepNone)
+    if (step != stepNone) {
+        answerCame = false;
         setLastSendTime(now);
+    }
 }
 
 void VPerifPhonebook::selectItemIfNone(const std::string& name)

@@ -177,8 +177,10 @@ private:
     int limitsRefusals = 0;
     // The selection outstanding is of the memory the user chose.
     bool selectingWanted = false;
-    // Own commands left without a result, in a row.
+    // Own commands left without a result, in a row; whether the one
+    // outstanding got what it asked for.
     TUnansweredLimit unanswered;
+    bool answerCame = false;
     uint32_t pauseStart = 0;
     // 0 never started, 1 running, 2 over.
     int pauseState = 0;

@@ -113,14 +113,16 @@ void VPerifPhonebook::onResponse(uint32_t now)
     // answered by their OK (a read may find nothing, and its entries
     // without the OK are a read left unfinished).
     if ((handled && step != stepRead) ||
-        (line == "OK\r\n" && (step == stepRead || step == stepSelect || step == stepWrite)))
+        (line == "OK\r\n" && (step == stepRead || step == stepSelect || step == stepWrite)) ||
+        HandlerText::IsErrorResult(line)) {
         unanswered.answered();
+        answerCame = true;
+    }
     if (line == "\r\n")
         handled = true;
     else if (line == "OK\r\n") {
         takeOk();
     } else if (HandlerText::IsErrorResult(line)) {
-        unanswered.answered();
         const std::string more = Tixutils::ExtractStringIC(line, "+CME ERROR: INCORRECT PASSWORD", "\r\n", failed);
         takeError(now, Tixutils::TrimControls(line), !failed && more.empty());
     }
@@ -132,8 +134,14 @@ void VPerifPhonebook::onResponse(uint32_t now)
     const VCommandGuard& guard = modem().guard();
     const bool unasked = guard.onLine() && (guard.lastKind() == VCommandGuard::lkUnsolicited ||
                                             guard.lastKind() == VCommandGuard::lkEcho);
-    if (!handled && !unasked)
-        step = stepNone;
+    if (handled || unasked)
+        return;
+    // Ended without what it asked for (a bare OK, a late result of another
+    // command): counted as unanswered, or a device that answers so would
+    // be asked again and again.
+    if (!answerCame && (step == stepStorages || step == stepSelected || step == stepRange || step == stepLimits))
+        noteUnanswered(now);
+    step = stepNone;
 }
 
 void VPerifPhonebook::takeStorageList(std::string rest)

@@ -253,3 +253,20 @@ TEST_P(ReadWithoutResult, EndsAndTheOtherMemoriesAreRead)
 
 INSTANTIATE_TEST_SUITE_P(SmWithAndWithoutEntries, ReadWithoutResult, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Empty" : "WithEntries"; });
+
+// A range asked for and answered with a bare OK: once, the memory is read
+// when asked again; for ever, each memory is given up after its tries
+// instead of being asked again and again.
+TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
+{
+    for (const char* fault : {"+CPBR=? bareok x1", "+CPBR=? bareok"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_NO_FATAL_FAILURE(boot({fault}));
+        const TTranscript& t = rig->Sim().Transcript();
+        const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
+        EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
+        if (std::string(fault).find(" x1") != std::string::npos)
+            EXPECT_EQ(sm().getRecord(250)->getDeviceText(), "Posledni") << t.ToText();
+        rig.reset();
+    }
+}
