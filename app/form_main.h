@@ -166,6 +166,8 @@ public:
     QLineEdit* EditCALAtext = nullptr;
     QPushButton* BtnCALAWrite = nullptr;
     QPushButton* BtnCALACancel = nullptr;
+    // What the device said to a refused alarm write (hidden while none).
+    QLabel* LabelCALArefusal = nullptr;
     QGroupBox* GroupPowerMode = nullptr;
     TIACheckControl* CheckPowerNormal = nullptr;
     TIACheckControl* CheckPowerSleep = nullptr;

@@ -229,6 +229,11 @@ void TFormMain::buildGeneralGroups()
     LabelCALAtime = Label(GroupCALA, "LabelCALAtime", "\xC8" "as:", EditCALAtime);
     LabelCALAofs = Label(GroupCALA, "LabelCALAofs", "Za:", EditCALAofs);
     LabelCALAtext = Label(GroupCALA, "LabelCALAtext", "Text:", EditCALAtext);
+    LabelCALArefusal = Label(GroupCALA, "LabelCALArefusal", "");
+    LabelCALArefusal->setTextFormat(Qt::PlainText);
+    LabelCALArefusal->setWordWrap(true);
+    LabelCALArefusal->setStyleSheet(QStringLiteral("color: red"));
+    LabelCALArefusal->setVisible(false);
     {
         QGridLayout* g = GroupGrid(GroupCALA);
         g->addWidget(LabelCALAtime, 0, 0);
@@ -237,6 +242,7 @@ void TFormMain::buildGeneralGroups()
         g->addWidget(EditCALAofs, 1, 1);
         g->addWidget(LabelCALAtext, 2, 0);
         g->addWidget(EditCALAtext, 2, 1);
+        g->addWidget(LabelCALArefusal, 3, 0, 1, 2);
         g->setRowStretch(3, 1);
         g->addLayout(ButtonRow({BtnCALAWrite, BtnCALACancel}), 4, 0, 1, 2);
     }

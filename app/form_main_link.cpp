@@ -281,6 +281,7 @@ QWidget* TFormMain::controlWidget(TControl Control) const
     case W::BtnCHUP: return BtnCHUP;
     case W::LabelTheOther: return LabelTheOther;
     case W::LabelLabTheOther: return LabelLabTheOther;
+    case W::LabelCALArefusal: return LabelCALArefusal;
     default: return optionsControl(Control);
     }
 }

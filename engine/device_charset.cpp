@@ -153,6 +153,22 @@ bool VDeviceCharset::DecodeHex8(std::string_view hex, std::string& text)
     return true;
 }
 
+std::string VDeviceCharset::EncodeHex8(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : text) {
+        const std::string one(1, c);
+        const std::u16string unit = Platform::AnsiToUtf16(one, Platform::SystemCodePage());
+        const std::string bytes = unit.size() == 1 && unit[0] <= 0xFF
+                                      ? std::string(1, char(unit[0]))
+                                      : Platform::AnsiToAsciiFolded(one, Platform::SystemCodePage());
+        for (const char b : bytes)
+            hex += std::string{digits[(uint8_t(b) >> 4) & 0xF], digits[uint8_t(b) & 0xF]};
+    }
+    return hex + "00";
+}
+
 std::string VDeviceCharset::EncodeUcs2(const std::string& text)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -67,6 +67,9 @@ public:
     // page (a form some devices give names in while in UCS2); false when
     // it is not hex in pairs.
     static bool DecodeHex8(std::string_view hex, std::string& text);
+    // A text from the system code page in that form: its Latin-1 letters
+    // as they are, any other folded to its plain letter, the NUL closing.
+    static std::string EncodeHex8(const std::string& text);
     static std::string EncodeUcs2(const std::string& text);
     // Digits, "+" in front, "*", "#", the pause and wild characters a phone
     // number may hold, and blanks and "-" that group its digits.

@@ -18,6 +18,8 @@ const char* const ControlNames[VMainWindowLink::ControlCount] = {
     // Calls page
     "BtnATA",           "BtnATH",          "BtnCHUP",           "LabelTheOther",
     "LabelLabTheOther",
+    // Alarm group
+    "LabelCALArefusal",
 };
 
 }  // namespace

@@ -85,6 +85,8 @@ public:
         BtnCHUP,
         LabelTheOther,
         LabelLabTheOther,
+        // Alarm group: what the device said to a refused write
+        LabelCALArefusal,
         ControlCount
     };
 

@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "engine/handler_text.h"
+#include "engine/maker_habits.h"
 #include "engine/perif_active.h"
+#include "engine/perif_cgmi.h"
 #include "engine/perif_cclk.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_modem.h"
-#include "engine/perif_phonebook.h"
 #include "engine/perif_power.h"
 #include "engine/uniset.h"
 #include "foundation/ansi_to_date_time.h"
+#include "foundation/tixutils_format.h"
 #include "foundation/tixutils_misc.h"
 #include "foundation/tixutils_text.h"
 #include "foundation/utils.h"
@@ -57,6 +59,9 @@ void VPerifCALA::reset(uint32_t)
     hold.succeeded();
     setState(0, true);
     alarmText.clear();
+    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
+    readingBack = false;
+    showRefusal(std::string());
 }
 
 bool VPerifCALA::isBusy() const
@@ -211,10 +216,13 @@ void VPerifCALA::tick(uint32_t now)
     }
     if (unanswered.pausing(now))
         return;
-    const bool maySend =
-        (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
+    const uint32_t wait = pendingKind == pendCharset ? VCharsetSwitch::AnswerMs : RepeatMs;
+    const bool maySend = (pendingKind != 0 && m.active().isAnswering() && elapsed(wait, now)) || !m.isBusy();
     if (!maySend)
         return;
+    // Unanswered: the switch counts its tries.
+    if (pendingKind == pendCharset)
+        pendingKind = pendNone;
     if (state == 0) {
         sendLine(now, "AT+CALA=?");
         return;
@@ -233,23 +241,62 @@ void VPerifCALA::tick(uint32_t now)
             dropWrite();
             return;
         }
-        // Letters beyond ASCII go in UCS2 where the device offers it: the
-        // phonebook handler switches the set for them and back after, as
-        // it does for names.
-        if (VDeviceCharset::BeyondAscii(text) && !m.charset().ucs2() && !m.phonebook().requestUcs2())
+        // Letters beyond ASCII go in UCS2 where the device offers it.
+        if (VDeviceCharset::BeyondAscii(text) && sendCharset(now, lendUcs2()))
             return;
         writeAlarm(now, text);
         return;
     }
-    if (state == 1) {
-        if (!hold.holding(now))
+    // Read in UCS2 where the device offers it: in another set its letters
+    // come as "?", and a later write would put those back.
+    if (state == 1 && !hold.holding(now)) {
+        if (!sendCharset(now, lendUcs2()))
             sendLine(now, "AT+CALA?");
         return;
     }
+    // Read or written: the device back in its own set, unless another
+    // handler borrows UCS2.
+    if (sendCharset(now, m.charsetSwitch().wayBack()))
+        return;
+    if (state == 1)
+        return;
     // Nothing to send: a command typed for this handler that got no
     // answer is given up, or it would keep every other handler quiet.
     if (pendingKind != 0 && elapsed(RepeatMs, now))
         pendingKind = 0;
+}
+
+std::string VPerifCALA::lendUcs2()
+{
+    // A maker whose texts in UCS2 are no UCS2 (its names come as hex of
+    // their 8-bit text) keeps its alarm in its own set too.
+    if (VMakerHabits::NamesInOwnSet(modem().cgmi().getText()))
+        return std::string();
+    return modem().charsetSwitch().lend(VCharsetSwitch::borrowAlarm);
+}
+
+bool VPerifCALA::sendCharset(uint32_t now, const std::string& command)
+{
+    if (command.empty())
+        return false;
+    sendLineF(now, command);
+    pendingKind = pendCharset;
+    setLastSendTime(now);
+    return true;
+}
+
+void VPerifCALA::showRefusal(const std::string& words)
+{
+    refusal = words;
+    const std::string text =
+        words.empty() ? std::string()
+                      : Tixutils::SafePrintf(window().getLangText("Texts", "AlarmRefused",
+                                                                  "Za\xF8\xEDzen\xED alarm odm\xEDtlo: %1"),
+                                             {words});
+    if (window().editText(W::LabelCALArefusal) != text) {
+        window().setEditText(W::LabelCALArefusal, text);
+        window().setVisible(W::LabelCALArefusal, !text.empty());
+    }
 }
 
 void VPerifCALA::giveUp(uint32_t now)
@@ -261,6 +308,10 @@ void VPerifCALA::giveUp(uint32_t now)
         setState(3);
     else if (pendingKind == 2)
         dropWrite();
+    else if (pendingKind == 3) {
+        modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
+        readingBack = false;
+    }
     if (pendingKind != 0)
         modem().active().releaseLine();
     pendingKind = 0;
@@ -270,7 +321,7 @@ void VPerifCALA::giveUp(uint32_t now)
 void VPerifCALA::dropWrite()
 {
     writeRequested = false;
-    modem().phonebook().releaseUcs2();
+    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
 }
 
 bool VPerifCALA::leadingEntryReads() const
@@ -298,9 +349,10 @@ void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
         at = given;
     std::string line = "AT+CALA=\"" + HandlerText::GsmDateTimeText(at) + "\",0,0";
     // The text goes with every write, changed or not: a device that clears
-    // the text of a write without one (the TC35) would lose it. A device
-    // left in UCS2 (the phonebook reads names in it) takes it in UCS2.
-    if (!text.empty())
+    // the text of a write without one (the TC35) would lose it. An emptied
+    // text goes as "": a device may keep its text where the field is left
+    // out. A device in UCS2 takes it in UCS2.
+    if (!text.empty() || !alarmText.empty())
         line += ",\"" + modem().charset().textToDevice(text) + "\"";
     sendLine(now, line.c_str());
 }
@@ -309,6 +361,10 @@ void VPerifCALA::noteCommand(const std::string& tail)
 {
     if (tail == "?") {
         pendingKind = 3;
+        // A read of the user's own; the read after a refusal shows the
+        // device's alarm beside it.
+        if (!readingBack)
+            showRefusal(std::string());
         // The first line of the answer is taken; the group stays as it is.
         if (state == 2)
             state = 1;
@@ -328,12 +384,16 @@ void VPerifCALA::noteCommand(const std::string& tail)
         pendingTimeValid = Tixsmslist::AnsiToDateTime(fields[0], pendingTime, "/", ":", ", ",
                                                        Tixutils::vdoYMD);
         pendingKind = 2;
+        showRefusal(std::string());
     }
     pendingText = fields.size() >= 4 ? modem().charset().textFromDevice(fields[3]) : std::string();
 }
 
 void VPerifCALA::onCommandSent(uint32_t now)
 {
+    // Another line while the set's command waits: the answer is that line's.
+    if (pendingKind == pendCharset)
+        pendingKind = pendNone;
     bool failed = true;
     const std::string tail =
         Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CALA", "\r", failed);
@@ -390,6 +450,16 @@ void VPerifCALA::onResponse(uint32_t now)
     }
     if (pendingKind == 0)
         return;
+    if (pendingKind == pendCharset) {
+        // The switch learns what the device said from the line itself.
+        if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
+            pendingKind = pendNone;
+        return;
+    }
+    if (pendingKind == 3 && (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))) {
+        modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
+        readingBack = false;
+    }
     if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
         unanswered.answered();
     if (HandlerText::EndsWithOk(line)) {
@@ -425,9 +495,11 @@ void VPerifCALA::onResponse(uint32_t now)
         else if (pendingKind == 2) {
             // Refused: not tried again and again. The group would go on
             // showing the refused entry as if it were set: what the device
-            // holds is read instead.
+            // holds is read instead, and the group says what it said.
             dropWrite();
             state = 1;
+            showRefusal(Tixutils::TrimControls(std::string(line)));
+            readingBack = true;
         }
         else if (pendingKind == 3)
             hold.failed(now);

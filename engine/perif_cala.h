@@ -26,6 +26,8 @@ public:
     static constexpr uint32_t EditsQuietMs = 200;
     // What a device answers for "no alarm set".
     static constexpr const char* NoAlarmText = "00/00/00,00:00:00";
+    // Values of pendingKind.
+    enum TPending : int { pendNone, pendTest, pendSet, pendRead, pendCharset };
 
     explicit VPerifCALA(VUniSET* owner);
     ~VPerifCALA() override;
@@ -78,6 +80,9 @@ public:
     // Seconds after device now; -1 nothing to write.
     int getRelSeconds() const { return relSeconds; }
     const std::string& getAlarmText() const { return alarmText; }
+    // The device's words of the last refused write, "" when none: shown in
+    // the alarm group until the next write or read of the user.
+    const std::string& getRefusal() const { return refusal; }
     // PC now plus the clock handler's offset.
     Tixutils::TDateTime deviceNow() const;
 
@@ -91,8 +96,17 @@ protected:
     // The write request ends (done, refused or dropped): the set lent for
     // its text goes back.
     void dropWrite();
+    // A command of the device's set switch as the handler's own (texts
+    // with letters are read and written in UCS2 where the device offers
+    // it); false for "".
+    bool sendCharset(uint32_t now, const std::string& command);
+    // The switch's command toward UCS2 for the alarm's text, "" once settled.
+    std::string lendUcs2();
+    // The group says the device refused the alarm, in its words ("" says
+    // nothing).
+    void showRefusal(const std::string& words);
 
-    // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?".
+    // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?", 4 AT+CSCS.
     int pendingKind = 0;
     int state = 0;
     int relSeconds = -1;
@@ -121,6 +135,10 @@ protected:
     // The read under way: some "+CALA: " line came, and one gave a time.
     bool readLineSeen = false;
     bool readAnswered = false;
+    // The device's words of a refused write; the read that follows it
+    // (which shows the device's alarm) keeps them, until its end.
+    std::string refusal;
+    bool readingBack = false;
     TRetryHold hold;
     TUnansweredLimit unanswered;
 

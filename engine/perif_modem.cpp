@@ -62,6 +62,7 @@ void VPerifModem::start(uint32_t now)
 {
     commandGuard.reset(now);
     deviceCharset.reset();
+    ucs2Switch.reset();
     BROADCAST(start(now))
 }
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
@@ -69,12 +70,14 @@ void VPerifModem::restart(uint32_t now)
 {
     commandGuard.reset(now);
     deviceCharset.reset();
+    ucs2Switch.reset();
     BROADCAST(restart(now))
 }
 void VPerifModem::reset(uint32_t now)
 {
     commandGuard.reset(now);
     deviceCharset.reset();
+    ucs2Switch.reset();
     BROADCAST(reset(now))
 }
 // The guard and the character set see every line before the handlers, so
@@ -86,12 +89,14 @@ void VPerifModem::onResponse(uint32_t now)
     if (!standingIn && commandGuard.received(now, owner->getRxBuffer().view()) == VCommandGuard::lkLate)
         return;
     deviceCharset.onResponse(owner->getRxBuffer().view());
+    ucs2Switch.onResponse(owner->getRxBuffer().view());
     BROADCAST(onResponse(now))
 }
 void VPerifModem::onCommandSent(uint32_t now)
 {
     commandGuard.sent(now, owner->getTxBuffer().view());
     deviceCharset.onCommandSent(owner->getTxBuffer().view());
+    ucs2Switch.onCommandSent(owner->getTxBuffer().view());
     BROADCAST(onCommandSent(now))
 }
 void VPerifModem::onSms11(uint32_t now)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/charset_switch.h"
 #include "engine/command_guard.h"
 #include "engine/device_charset.h"
 #include "engine/perif.h"
@@ -146,6 +147,9 @@ public:
     // before the handlers do.
     VDeviceCharset& charset() { return deviceCharset; }
     const VDeviceCharset& charset() const { return deviceCharset; }
+    // UCS2 lent to the handlers whose texts have letters, and the way back.
+    VCharsetSwitch& charsetSwitch() { return ucs2Switch; }
+    const VCharsetSwitch& charsetSwitch() const { return ucs2Switch; }
 
 private:
     std::vector<std::string> fields;
@@ -154,5 +158,6 @@ private:
     // command already.
     bool standingIn = false;
     VDeviceCharset deviceCharset;
+    VCharsetSwitch ucs2Switch{deviceCharset};
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;
 };

@@ -54,12 +54,7 @@ void VPerifPhonebook::reset(uint32_t)
     readBack = {};
     pauseStart = 0;
     pauseState = 0;
-    charsetKind = 0;
-    for (int& tries : charsetTries)
-        tries = 0;
-    ucs2Refused = false;
-    charsetToRestore.clear();
-    ucs2Lent = ucs2LentSettled = ucs2Returned = false;
+    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowNames);
     undecided.clear();
 }
 
@@ -70,7 +65,7 @@ bool VPerifPhonebook::isBusy() const
 
 bool VPerifPhonebook::isReady()
 {
-    if (readBack.wanted || !undecided.empty() || !charsetToRestore.empty())
+    if (readBack.wanted || !undecided.empty() || modem().charsetSwitch().restoreDue())
         return false;
     std::string name;
     int first = -1, last = -1;
@@ -134,7 +129,7 @@ void VPerifPhonebook::selectStorage(uint32_t now, const std::string& name, bool 
 uint32_t VPerifPhonebook::answerLimit() const
 {
     if (step == stepCharset)
-        return CharsetAnswerMs;
+        return VCharsetSwitch::AnswerMs;
     if (step != stepRead)
         return AnswerMs;
     return ReadWaitMs(firstArg, argCount == 2 ? secondArg : firstArg);
@@ -164,39 +159,7 @@ void VPerifPhonebook::tick(uint32_t now)
         restoreCharset(now);
         return;
     }
-    if (lendUcs2(now))
-        return;
     choose(now);
-}
-
-bool VPerifPhonebook::requestUcs2()
-{
-    ucs2Lent = true;
-    ucs2Returned = false;
-    return ucs2LentSettled;
-}
-
-void VPerifPhonebook::releaseUcs2()
-{
-    if (!ucs2Lent)
-        return;
-    ucs2Lent = ucs2LentSettled = false;
-    ucs2Returned = true;
-}
-
-bool VPerifPhonebook::lendUcs2(uint32_t now)
-{
-    if (ucs2Lent && !ucs2LentSettled) {
-        if (charsetForNames(now))
-            return true;
-        ucs2LentSettled = true;
-        return false;
-    }
-    // Back at once: the other handlers read texts meanwhile.
-    if (!ucs2Returned)
-        return false;
-    ucs2Returned = false;
-    return restoreCharset(now);
 }
 
 bool VPerifPhonebook::noteUnanswered(uint32_t now)
@@ -358,11 +321,11 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
     // code page lacks are not overwritten with "?".
     const VDeviceCharset& charset = modem().charset();
     const bool raw = charset.ucs2() && keepsRawText(index, text);
-    const std::string deviceText = raw ? entry->getDeviceRawText() : charset.textToDevice(text);
+    const std::string deviceText = raw ? entry->getDeviceRawText() : nameToDevice(text);
     ownWrite.index = index;
     ownWrite.number = entry ? entry->getEditedNumber() : std::string();
     ownWrite.typed = entry ? entry->getEditedText() : std::string();
-    ownWrite.text = raw ? ownWrite.typed : charset.textHeld(ownWrite.typed);
+    ownWrite.text = raw ? ownWrite.typed : nameHeld(ownWrite.typed);
     sendingOwnWrite = true;
     if (number.empty() && type == 0)
         sendLineF(now, "AT+CPBW=" + std::to_string(index));
@@ -376,26 +339,23 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
     sendingOwnWrite = false;
 }
 
-void VPerifPhonebook::sendCharset(uint32_t now, const std::string& command, int kind)
+bool VPerifPhonebook::sendCharset(uint32_t now, const std::string& command)
 {
-    charsetKind = kind;
-    ++charsetTries[kind];
+    if (command.empty())
+        return false;
     sendLineF(now, command);
     step = stepCharset;
     setLastSendTime(now);
+    return true;
 }
 
 bool VPerifPhonebook::charsetForRead(uint32_t now)
 {
     if (undecided.empty())
         return false;
-    VDeviceCharset& charset = modem().charset();
-    if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
-        sendCharset(now, "AT+CSCS?", 0);
+    if (sendCharset(now, modem().charsetSwitch().askCurrent()))
         return true;
-    }
-    if (charset.currentAskable())
-        charset.giveUpCurrent();
+    const VDeviceCharset& charset = modem().charset();
     // Known now (or never to be known): each entry still as read is taken
     // in the device's set.
     for (const TUndecided& u : undecided) {
@@ -424,55 +384,35 @@ bool VPerifPhonebook::namesInOwnSet() const
     return VMakerHabits::NamesInOwnSet(modem().cgmi().getText());
 }
 
+std::string VPerifPhonebook::nameToDevice(const std::string& text) const
+{
+    const VDeviceCharset& charset = modem().charset();
+    return charset.ucs2() && namesInOwnSet() ? VDeviceCharset::EncodeHex8(text) : charset.textToDevice(text);
+}
+
+std::string VPerifPhonebook::nameHeld(const std::string& text) const
+{
+    const VDeviceCharset& charset = modem().charset();
+    std::string held;
+    if (charset.ucs2() && namesInOwnSet() && VDeviceCharset::DecodeHex8(nameToDevice(text), held))
+        return held;
+    return charset.textHeld(text);
+}
+
 bool VPerifPhonebook::charsetForNames(uint32_t now)
 {
-    VDeviceCharset& charset = modem().charset();
-    if (namesInOwnSet()) {
-        // Never switched; which set it is in tells how its names come.
-        if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
-            sendCharset(now, "AT+CSCS?", 0);
-            return true;
-        }
-        return false;
-    }
-    if (charset.ucs2() || ucs2Refused)
-        return false;
-    if (charset.offeredAskable()) {
-        if (charsetTries[1] >= CharsetTries) {
-            charset.giveUpOffered();
-            return false;
-        }
-        sendCharset(now, "AT+CSCS=?", 1);
-        return true;
-    }
-    if (!charset.offers("UCS2"))
-        return false;
-    // The set it is in, to go back to once the names are read and written.
-    if (charset.currentAskable() && charsetTries[0] < CharsetTries) {
-        sendCharset(now, "AT+CSCS?", 0);
-        return true;
-    }
-    if (charsetTries[2] >= CharsetTries) {
-        ucs2Refused = true;
-        return false;
-    }
-    if (charsetToRestore.empty())
-        charsetToRestore = charset.current();
-    sendCharset(now, "AT+CSCS=\"UCS2\"", 2);
-    return true;
+    VCharsetSwitch& ucs2 = modem().charsetSwitch();
+    // Never switched for its names; which set it is in tells how they come.
+    if (namesInOwnSet())
+        return sendCharset(now, ucs2.askCurrent());
+    return sendCharset(now, ucs2.lend(VCharsetSwitch::borrowNames));
 }
 
 bool VPerifPhonebook::restoreCharset(uint32_t now)
 {
-    // Not while another handler's text waits to go in UCS2.
-    if (charsetToRestore.empty() || ucs2Lent)
-        return false;
-    const std::string to = charsetToRestore;
-    charsetToRestore.clear();
-    if (!modem().charset().ucs2() || to == "UCS2" || !HandlerText::QuotableText(to).size())
-        return false;
-    sendCharset(now, "AT+CSCS=\"" + HandlerText::QuotableText(to) + "\"", 2);
-    return true;
+    VCharsetSwitch& ucs2 = modem().charsetSwitch();
+    ucs2.giveBack(VCharsetSwitch::borrowNames);
+    return sendCharset(now, ucs2.wayBack());
 }
 
 void VPerifPhonebook::refuseOwnWrite(uint32_t now, const std::string& text)

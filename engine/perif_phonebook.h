@@ -55,13 +55,6 @@ public:
         stepNone = 7,
         stepCharset = 8       // AT+CSCS?, AT+CSCS=?, AT+CSCS="%s" of the handler's own
     };
-    // Asks of the device's character set that go unanswered before the
-    // handler does without: names are then taken and written as they are.
-    static constexpr int CharsetTries = 3;
-    // Wait for the answer to an ask or a switch of the character set: a
-    // device still busy with the command before answers it late, and it is
-    // not to be asked again meanwhile.
-    static constexpr uint32_t CharsetAnswerMs = 10000;
 
     explicit VPerifPhonebook(VUniSET* owner);
     ~VPerifPhonebook() override;
@@ -78,14 +71,6 @@ public:
     virtual void classifyCommand(uint32_t now, const std::string& text);
     // Nothing left to read or write, and the device on the wanted memory.
     virtual bool isReady();
-
-    // Another handler has a text with letters to write (the alarm's): the
-    // device goes to UCS2 where it offers it, by the steps that switch it
-    // for names, and back once the text is released. True once the set is
-    // settled (in UCS2, or UCS2 not to be had): the text may go, in the
-    // set the device is in.
-    bool requestUcs2();
-    void releaseUcs2();
 
     // The model's memory list changed: selector items and tabs anew.
     void layoutStorageTabs(VTixPhoneBook& model);
@@ -131,9 +116,10 @@ private:
     void takeEntry(std::string rest);
     void takeWriteLimits(std::string rest);
     // Names are read, and names with letters beyond ASCII written, in
-    // UCS2 where the device offers it: in any other set the device sends
-    // "?" for every letter the set lacks. Found out and set first; true
-    // when a command went out for it.
+    // UCS2 where the device offers it (borrowed from the device's set
+    // switch): in any other set the device sends "?" for every letter the
+    // set lacks. Found out and set first; true when a command went out
+    // for it.
     bool charsetForNames(uint32_t now);
     // The entry's name is to go back as the device sent it (letters the
     // code page lacks), in UCS2.
@@ -143,17 +129,21 @@ private:
     // A device of a maker whose UCS2 names are no UCS2: its names stay in
     // its own set.
     bool namesInOwnSet() const;
+    // An edited name as it goes to the device, and what the device holds
+    // of it: in UCS2 such a maker's device takes the hex of its 8-bit
+    // text, as it sends it (real UCS2 would end at its first NUL byte).
+    std::string nameToDevice(const std::string& text) const;
+    std::string nameHeld(const std::string& text) const;
     // A name as the device sent it (`quoted`: between double quotes), in
     // the system code page; `keepRaw` tells that the code page cannot
     // hold it as sent, so it goes back as it came while not edited.
     std::string nameFromDevice(const std::string& raw, bool quoted, bool& keepRaw) const;
-    // The set the handler switched from, back once nothing more is read
-    // or written.
+    // Nothing more to read or write: UCS2 given back, and the device back
+    // in its own set unless another handler borrows it; true when a
+    // command went out for it.
     bool restoreCharset(uint32_t now);
-    // The switch another handler asked for, and the way back once it is
-    // released; true when a command went out for it.
-    bool lendUcs2(uint32_t now);
-    void sendCharset(uint32_t now, const std::string& command, int kind);
+    // Sends a command of the set switch as the handler's own; false for "".
+    bool sendCharset(uint32_t now, const std::string& command);
     void takeOk();
     // `line`: the error result as the device gave it.
     void takeError(uint32_t now, const std::string& line, bool incorrectPassword);
@@ -213,18 +203,6 @@ private:
     // A memory whose selection went unanswered MaxUnanswered times: the
     // next "+CPBS: " answer tells whether the device switched to it.
     std::string unconfirmedSelect;
-    // The character set: the handler's own command outstanding (0 asked,
-    // 1 the list asked, 2 set), tries of each, whether the device refused
-    // UCS2, and the set to go back to ("" none).
-    int charsetKind = 0;
-    int charsetTries[3] = {0, 0, 0};
-    bool ucs2Refused = false;
-    std::string charsetToRestore;
-    // UCS2 asked for by another handler; settled for it; released, the
-    // set to go back.
-    bool ucs2Lent = false;
-    bool ucs2LentSettled = false;
-    bool ucs2Returned = false;
     // Entries read as hex while the set was not known: decoded once it is.
     struct TUndecided {
         std::string storage;

@@ -368,11 +368,6 @@ void VPerifPhonebook::takeOk()
             }
         }
         break;
-    case stepCharset:
-        // Switched: the next switch (around a later edit) has its tries.
-        if (charsetKind == 2)
-            charsetTries[2] = 0;
-        break;
     default:
         break;
     }
@@ -403,11 +398,6 @@ void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool inco
         // asked for twice a second while it stays chosen.
         if (selectingWanted)
             startPause(now);
-        break;
-    case stepCharset:
-        // UCS2 refused: names are written as they are.
-        if (charsetKind == 2 && !modem().charset().ucs2())
-            ucs2Refused = true;
         break;
     case stepLimits: {
         // A busy card is asked again after the pause; a memory the device

@@ -309,6 +309,8 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
     EXPECT_EQ(Utils::ParseDuration(za, nullptr, Utils::DurationLetters), cala.getRelSeconds()) << za;
     EXPECT_LT(cala.getRelSeconds(), left);
     EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Budik");
+    EXPECT_TRUE(w().LabelCALArefusal->isVisible()) << "the refusal said beside it";
+    EXPECT_EQ(FromQString(w().LabelCALArefusal->text()), "Za\xF8\xEDzen\xED alarm odm\xEDtlo: ERROR");
 
     // Impossible times typed key by key: blue, nothing to write, nor is a request written.
     for (const char* typed : {"31.2.2026 10:00", "14.12.2026 25:00"}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_charset.h"
 #include "engine/perif_cala.h"
 #include "engine/perif_phonebook.h"
 #include "engine/perif_cbc.h"
@@ -276,4 +277,84 @@ TEST_F(StatusOnSim, AlarmTextKeepsItsLettersInUcs2OrGoesFoldedToSevenBits)
         EXPECT_EQ(rig->window.texts[W::EditCALAtext], offersUcs2 ? typed : "Vstavej, zlutouc");
         EXPECT_EQ(commands("AT+CALA=\"").size(), 1u);
     }
+}
+
+TEST_F(StatusOnSim, AlarmLettersAreReadInUcs2AtTheStartAndAfterAReconnect)
+{
+    // "Vstávej Ďábel", which the TC35 holds before the program starts.
+    const std::string text = "Vst\xE1vej \xCF\xE1" "bel";
+    boot("tc35", false, [](ModemSim::TDevice& d) {
+        d.alarmSet = true;
+        d.alarmMs = d.Clock().NowMs() + 3600000;
+        d.alarmText = "Vst\u00E1vej \u010E\u00E1bel";
+    });
+    VPerifCALA& cala = m().cala();
+    auto settled = [&] { return cala.getState() == 2 && !m().isBusy() && !m().charsetSwitch().restoreDue(); };
+    ASSERT_TRUE(rig->RunUntil(settled, 30000)) << dump();
+    EXPECT_EQ(rig->window.texts[W::EditCALAtext], text);
+    // A new time carries the same letters.
+    cala.setRelative(7200, true);
+    cala.requestWrite();
+    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && settled(); }, 30000)) << dump();
+    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"" + VDeviceCharset::EncodeUcs2(text) + "\""))
+        << dump();
+    // Disconnected and connected again.
+    rig->window.texts[W::EditCALAtext] = "";
+    rig->Engine().reopenPort(Platform::GetTickCount(), 200, false);
+    ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CALA?").size() == 2 && settled(); }, 30000)) << dump();
+    EXPECT_EQ(rig->window.texts[W::EditCALAtext], text);
+    rig->Sim().WithDevice([&](ModemSim::TDevice& d) { EXPECT_EQ(d.charset, "IRA") << "put back"; });
+}
+
+TEST_F(StatusOnSim, AnEmptiedAlarmTextIsSentEmptyForADeviceThatKeepsATextLeftOut)
+{
+    ModemSim::TSimOptions options;
+    options.profile = ModemSim::TProfile::Builtin("tc35");
+    options.profile.calaKeepsText = true;
+    rig = std::make_unique<TEngineOnSim>(std::move(options));
+    ASSERT_TRUE(rig->Boot());
+    rig->Sim().WithDevice([](ModemSim::TDevice& d) {
+        d.alarmSet = true;
+        d.alarmMs = d.Clock().NowMs() + 3600000;
+        d.alarmText = "Budik";
+    });
+    InstallStatusStubs(rig->Engine(), status, {VPerifModem::hCCLK, VPerifModem::hCALA});
+    rig->Engine().restart(Platform::GetTickCount());
+    VPerifCALA& cala = m().cala();
+    ASSERT_TRUE(rig->RunUntil([&] { return cala.getAlarmText() == "Budik" && !m().isBusy(); }, 30000)) << dump();
+    rig->window.texts[W::EditCALAtext] = "";
+    cala.setRelative(3600, true);
+    cala.requestWrite();
+    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && !m().isBusy(); }, 10000)) << dump();
+    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"\"")) << dump();
+    std::string held = "?";
+    rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
+        held = d.alarmText;
+        d.alarmText = "Budik";
+    });
+    EXPECT_EQ(held, "");
+    // Left out, the text stays on this device.
+    rig->Engine().sendLine(Platform::GetTickCount(), "AT+CALA=\"30/01/01,00:00:00\",0,0", -1);
+    ASSERT_TRUE(rig->Sim().Transcript().WaitForEvent("alarm set to 30/01/01,00:00:00", 5000)) << dump();
+    rig->Sim().WithDevice([&](ModemSim::TDevice& d) { EXPECT_EQ(d.alarmText, "Budik"); });
+}
+
+TEST_F(StatusOnSim, AlarmLettersGoOutWhileThePhonebookPausesAfterUnansweredCommands)
+{
+    rig = std::make_unique<TEngineOnSim>();
+    ASSERT_TRUE(rig->Boot());
+    rig->Sim().AddFault("+CPBS=? noanswer");
+    InstallStatusStubs(rig->Engine(), status, {VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
+    rig->Engine().restart(Platform::GetTickCount());
+    VPerifCALA& cala = m().cala();
+    ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CPBS=?").size() == 3 && cala.getState() == 2; }, 30000))
+        << dump();
+    ASSERT_TRUE(rig->RunUntil([&] { return !m().isBusy(); }, 5000)) << dump();
+    rig->window.texts[W::EditCALAtext] = "Vst\xE1vej";
+    cala.setRelative(3600, true);
+    const uint32_t asked = Platform::GetTickCount();
+    cala.requestWrite();
+    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested(); }, 10000)) << dump();
+    EXPECT_LT(Platform::GetTickCount() - asked, 5000u);
+    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"00560073007400E100760065006A\"")) << dump();
 }

@@ -109,7 +109,9 @@ TEST(WholeStart, SiemensTc35FromPortOpenToEveryValueKnown)
         "AT",          "AT+CFUN=?",   "AT^SMSO=?", "AT+CMEE=2",   "AT+CGMI",   "AT+CGMM",
         "AT+CPIN?",    "AT+COPS?",    "AT+CSQ",    "AT+COPS=3,1", "AT+COPS?",  "AT+CCLK=?",
         "AT+COPS=3,2", "AT+COPS?",    "AT+CREG=1", "AT+COPS=3,0", "AT+CREG?",  "AT+CCLK?",
-        "AT+CALA=?",   "AT+CALA?",    "AT+CBC=?",  "AT^SBC=?",    "AT^SBC?",   "AT+CLIP=1",
+        // The alarm is read in UCS2, which the TC35 offers; its set back after.
+        "AT+CALA=?",   "AT+CSCS=?",   "AT+CSCS?",  "AT+CSCS=\"UCS2\"", "AT+CALA?", "AT+CSCS=\"IRA\"",
+        "AT+CBC=?",    "AT^SBC=?",    "AT^SBC?",   "AT+CLIP=1",
         "AT+CPAS",
         // The SMS handler's settings once the device is registered. Its
         // first listing waits 10 s from the turn after "AT+CPMS?"; the
@@ -118,7 +120,7 @@ TEST(WholeStart, SiemensTc35FromPortOpenToEveryValueKnown)
         "AT+CSCA?",    "AT+CNMI=?",   "AT+CNMI=2,1,2,1,0",        "AT+CPMS=?", "AT+CPMS?",
         "AT+CPBS=?",   "AT+CPBS?",    "AT+CMGL=4", "AT+CPBR=?",
         // Names are read in UCS2, which the TC35 offers; its set back at the end.
-        "AT+CSCS=?", "AT+CSCS?", "AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CPBW=?",
+        "AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CPBW=?",
         "AT+CPBS=\"ME\"", "AT+CPBR=?", "AT+CPBR=1,100", "AT+CPBW=?",
         "AT+CPBS=\"FD\"", "AT+CPBS=\"FD\"", "AT+CPBS=\"FD\"",
         "AT+CPBS=\"LD\"", "AT+CPBR=?", "AT+CPBR=1,10", "AT+CPBW=?", "AT+CSCS=\"IRA\"", "AT+CPBS=\"SM\"",

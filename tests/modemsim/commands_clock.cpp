@@ -86,8 +86,10 @@ void Cala(TCommandContext& ctx)
         }
         dev.alarmSet = true;
         dev.alarmMs = at;
-        // As the TC35 does, a write without a text clears the text.
-        dev.alarmText = Utf16ToUtf8(text);
+        // As the TC35 does, a write without a text clears the text; some
+        // devices keep it.
+        if (items.size() == 4 || !dev.Profile().calaKeepsText)
+            dev.alarmText = Utf16ToUtf8(text);
         dev.Host().Note("alarm set to " + items[0]);
         break;
     }

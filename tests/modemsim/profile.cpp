@@ -460,6 +460,7 @@ TProfile TProfile::Parse(const std::string& text)
             {"cpin_test", str(p.cpinTest)},
             {"cclk_test", str(p.cclkTest)},
             {"cala_test", str(p.calaTest)},
+            {"cala_keeps_text", flag(p.calaKeepsText)},
             {"cbc_test", str(p.cbcTest)},
             {"sbc_test", str(p.sbcTest)},
             {"cscs_test", str(p.cscsTest)},

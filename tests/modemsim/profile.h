@@ -40,6 +40,9 @@ struct TProfile {
     std::string cpinTest = "";       // AT+CPIN=?
     std::string cclkTest = "";       // AT+CCLK=?
     std::string calaTest = "+CALA: (0),(0),(0-16)";
+    // An alarm set without its text field keeps the text it had (TS 27.007
+    // leaves it to the device; the TC35 clears it).
+    bool calaKeepsText = false;      // cala_keeps_text
     std::string cbcTest = "ERROR";   // AT+CBC=?, e.g. "+CBC: (0-3),(0-100)"
     std::string sbcTest = "^SBC: (0-5),(0-100),(0-5000)";
     std::string cscsTest = "+CSCS: (\"GSM\",\"IRA\",\"UCS2\")";
