@@ -65,7 +65,7 @@ bool VPerifPhonebook::isBusy() const
 
 bool VPerifPhonebook::isReady()
 {
-    if (readBack.wanted || !undecided.empty() || modem().charsetSwitch().restoreDue())
+    if (!readBack.indexes.empty() || !undecided.empty() || modem().charsetSwitch().restoreDue())
         return false;
     std::string name;
     int first = -1, last = -1;
@@ -224,17 +224,6 @@ bool VPerifPhonebook::choose(uint32_t now)
     }
     if (charsetForRead(now))
         return true;
-    // What the device made of the entry just written, read once; a device
-    // switched to another memory meanwhile is not switched back for it.
-    // (A name with letters was written in UCS2, and the device is still
-    // in it; any other was written as it is and reads back as it is.)
-    if (readBack.wanted) {
-        readBack.wanted = false;
-        if (readBack.storage == device) {
-            sendLineF(now, "AT+CPBR=" + std::to_string(readBack.index));
-            return true;
-        }
-    }
 
     std::string name = device;
     int first = -1, last = -1;
@@ -266,6 +255,8 @@ bool VPerifPhonebook::choose(uint32_t now)
             sendWrite(now, index, number, type, text);
         return true;
     }
+    if (readBackRun(now, device))
+        return true;
 
     name.clear();
     if (phonebook->nextReadRange(name, first, last)) {
@@ -337,6 +328,35 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
                            std::to_string(type) + ",\"" +
                            HandlerText::QuotableText(deviceText) + "\"");
     sendingOwnWrite = false;
+}
+
+bool VPerifPhonebook::readBackRun(uint32_t now, const std::string& device)
+{
+    if (readBack.indexes.empty())
+        return false;
+    // A device switched to another memory meanwhile (from the terminal)
+    // is not switched back for it.
+    if (readBack.storage != device) {
+        readBack = {};
+        return false;
+    }
+    // Names that went in UCS2 come back in it, though the set went back
+    // meanwhile (a pause, another handler's text).
+    if (readBack.ucs2 && charsetForNames(now))
+        return true;
+    // Taken off once sent: a read the device refuses or leaves unanswered
+    // is not repeated (the entries hold what was written).
+    auto it = readBack.indexes.begin();
+    const int first = *it;
+    int last = first;
+    for (it = readBack.indexes.erase(it); it != readBack.indexes.end() && *it == last + 1;
+         it = readBack.indexes.erase(it))
+        ++last;
+    if (first == last)
+        sendLineF(now, "AT+CPBR=" + std::to_string(first));
+    else
+        sendLineF(now, "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
+    return true;
 }
 
 bool VPerifPhonebook::sendCharset(uint32_t now, const std::string& command)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,9 @@ private:
     bool restoreCharset(uint32_t now);
     // Sends a command of the set switch as the handler's own; false for "".
     bool sendCharset(uint32_t now, const std::string& command);
+    // The next run of written positions read back; true when a command
+    // went out for it.
+    bool readBackRun(uint32_t now, const std::string& device);
     void takeOk();
     // `line`: the error result as the device gave it.
     void takeError(uint32_t now, const std::string& line, bool incorrectPassword);
@@ -189,13 +193,15 @@ private:
         std::string typed;
     };
     TOwnWrite ownWrite;
-    // An entry the device took from the handler, to be read back once: a
+    // Entries the device took from the handler, to be read back once: a
     // device may keep less than it was sent (letters its character set
-    // lacks), and the row shows what it really holds.
+    // lacks, a name cut short), and the row shows what it really holds.
+    // Read once no write of the memory waits, a run of positions a
+    // command; `ucs2`: a name went in UCS2 and comes back in it.
     struct TReadBack {
-        bool wanted = false;
         std::string storage;
-        int index = -1;
+        std::set<int> indexes;
+        bool ucs2 = false;
     };
     TReadBack readBack;
     // Set while the handler sends a write of its own.

@@ -357,7 +357,11 @@ void VPerifPhonebook::takeOk()
                 if (entry->getEditedText() == ownWrite.typed)
                     entry->setEditedText(ownWrite.text);
                 entry->setDeviceText(ownWrite.text);
-                readBack = {true, entry->getStorage()->getName(), firstArg};
+                const std::string& storage = entry->getStorage()->getName();
+                if (readBack.indexes.empty() || readBack.storage != storage)
+                    readBack = {storage, {}, false};
+                readBack.indexes.insert(firstArg);
+                readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
             } else {
                 if (argCount >= 2)
                     entry->setDeviceDigits(numberArg);

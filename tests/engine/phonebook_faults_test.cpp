@@ -14,6 +14,7 @@
 #include "phonebook/phonebook.h"
 #include "platform/tick.h"
 #include "tests/engine/engine_on_sim.h"
+#include "tests/support/files.h"
 
 using EngineTest::TEngineOnSim;
 using ModemSim::TTranscript;
@@ -22,6 +23,8 @@ namespace {
 
 struct PhonebookFaults : ::testing::Test {
     std::unique_ptr<TEngineOnSim> rig;
+    // The device boot() starts.
+    ModemSim::TProfile device = ModemSim::TProfile::Builtin("tc35");
 
     void TearDown() override
     {
@@ -33,7 +36,7 @@ struct PhonebookFaults : ::testing::Test {
     void boot(const std::vector<std::string>& faults = {}, const std::string& cscsTest = "")
     {
         Platform::SetTickOffset(0);
-        ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+        ModemSim::TProfile profile = device;
         profile.faults = faults;
         if (!cscsTest.empty())
             profile.cscsTest = cscsTest;
@@ -127,6 +130,38 @@ TEST_F(PhonebookFaults, ANameTheDeviceKeepsOtherwiseIsWrittenOnce)
         EXPECT_EQ(e.digits, "420603555444");
         EXPECT_EQ(e.type, 145);
     });
+}
+
+TEST_F(PhonebookFaults, AnImportToADeviceThatCutsNamesShowsTheCutNamesAfterOneReadBack)
+{
+    device.phonebookNameCut = 10;
+    device.phonebooks.Find("SM")->entries.clear();
+    ASSERT_NO_FATAL_FAILURE(boot());
+    TestSupport::TempFile file;
+    std::string text = "[SM]\r\n";
+    for (int i = 1; i <= 250; ++i)
+        text += std::to_string(i) + ",\"+420777000" + std::to_string(1000 + i).substr(1) + "\",\"Kontakt \xE8." +
+                std::to_string(i) + "\"\r\n";
+    file.Write(text);
+    const size_t before = rig->Sim().Transcript().Commands().size();
+    VTixPhoneBook& model = handler().getPhonebook();
+    std::vector<std::string> memories{"SM"};
+    ASSERT_EQ(model.loadFromFile(file.Path(), false, false, memories, true), "");
+    ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
+    // Written in UCS2, read back in it at once, then the set goes back.
+    const std::vector<std::string> all = rig->Sim().Transcript().Commands();
+    std::vector<std::string> reads;
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].rfind("AT+CPBR", 0) == 0 || all[i].rfind("AT+CSCS=", 0) == 0)
+            reads.push_back(all[i]);
+    EXPECT_EQ(reads, (std::vector<std::string>{"AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CSCS=\"IRA\""}));
+    model.setDisplayedStorage("SM");
+    for (int i = 1; i <= 250; ++i) {
+        const VTixPhoneBookRecord* entry = sm().findRecord(i, false);
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_EQ(model.treeGetText(model.nodeOfRecord(entry), VTixPhoneBook::tcText), "Kontakt \xE8.") << i;
+        EXPECT_FALSE(entry->needsWrite()) << i;
+    }
 }
 
 TEST_F(PhonebookFaults, AWriteRefusedThreeTimesIsGivenUpAndTheNextIsWritten)

@@ -311,6 +311,8 @@ void Cpbw(TCommandContext& ctx)
             ctx.reply.Cme(BadText);
             return;
         }
+        if (const int cut = dev.Profile().phonebookNameCut; cut > 0 && entry.text.size() > size_t(cut))
+            entry.text.resize(size_t(cut));
         if (entry.text.size() > size_t(m->textLength)) {
             ctx.reply.Cme(TextTooLong);
             return;

@@ -495,6 +495,7 @@ TProfile TProfile::Parse(const std::string& text)
             {"sms_centre", str(p.smsCentre)},
             {"cpms_all_three", flag(p.cpmsAllThree)},
             {"ucs2_names_hex8", flag(p.ucs2NamesHex8)},
+            {"phonebook_name_cut", num(p.phonebookNameCut)},
             // Calls
             {"own_number", str(p.ownNumber)},
             {"ecam", flag(p.ecam)},

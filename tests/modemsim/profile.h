@@ -111,6 +111,9 @@ struct TProfile {
     // In UCS2 a name is sent unquoted as hex of its 8-bit (Latin-1) text
     // with a closing NUL, and taken so (a Motorola habit).
     bool ucs2NamesHex8 = false;                                 // ucs2_names_hex8
+    // A name longer than this many letters is stored cut to them, and the
+    // write answers OK all the same (0: names are taken whole).
+    int phonebookNameCut = 0;                                   // phonebook_name_cut
     // Calls: the device's own number, by which a linked device dials it
     // ("" cannot be reached), and the Ericsson call reports *ECAM/*ECAV
     // (without them every form of AT*ECAM answers ERROR).
