@@ -593,6 +593,11 @@ public:
     void BtnSMSDelClick();
     void ItemSMSDeleteClick();
     void MemoSMSChange();
+    // The focused message's length in LabelSMSTextLen.
+    void showSMSLength(VTixSMSRecord* sms);
+    // Once its edits are taken: the fields show what the message carries
+    // (when it is the focused one).
+    void showSMSFields(VTixSMSRecord* sms);
     void VSMSList1MessageStateChange(VTixSMSList* smsList, VTixSMSRecord* sms);
     // The record of ListSMSs's current row; null without one.
     VTixSMSRecord* focusedSMS() const;
