@@ -386,6 +386,13 @@ public:
     bool ensureDirectory(const std::string& path);
     void setPhonebookFileName(const std::string& path);
     void FormCloseQuery(bool& CanClose);
+    // What the device is still to do when the connection would end:
+    // phonebook entries waiting to be written, an SMS being sent.
+    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort };
+    // True when nothing waits, or the user lets it go (asked once for all
+    // of it; `port` names the other port). False: the program stays
+    // connected and finishes it.
+    bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
     void ItemFileLoadAnyCfgClick();
     void ItemFileSavePCcfgClick();
     // Folder part (with its trailing "/") and name part of a path.

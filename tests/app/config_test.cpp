@@ -10,11 +10,18 @@
 #include "app/form_about.h"
 #include "app/form_options.h"
 #include "app/radio_group.h"
+#include "app/sms_memo.h"
 #include "engine/perif_cpin.h"
+#include "engine/perif_phonebook.h"
+#include "engine/perif_smss.h"
 #include "engine/uniset.h"
+#include "phonebook/phonebook.h"
 #include "platform/ini_file.h"
 #include "platform/qt/qt_text.h"
 #include "serial/vtscomm32.h"
+#include "sms/sms_list.h"
+#include "sms/sms_list_model.h"
+#include "sms/sms_storage.h"
 #include "translation/tixlanguage.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -32,6 +39,21 @@ struct Config : TMainWindowFixture {
     }
     // A port that does not exist: naming it never opens a real device.
     std::string NoPort() const { return root.path().toStdString() + "/no-such-port"; }
+    // The program running on the simulated device, every phonebook read.
+    void StartReady(const ModemSim::TProfile& profile)
+    {
+        Make(false);
+        StartSim(profile, false, true);
+        ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+        VPerifPhonebook& handler = w().uniset->getHandlers().phonebook();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return handler.isReady() && !handler.isBusy(); }, 60000))
+            << sim->Transcript().ToText();
+    }
+    VTixPhoneBook& Book() { return w().uniset->getHandlers().phonebook().getPhonebook(); }
+    static std::string ThenClose()
+    {
+        return Cz("Ukončit program přesto? (Ne: program zůstane připojen a dokončí to.)");
+    }
 };
 
 }  // namespace
@@ -388,4 +410,99 @@ TEST_F(Config, MessagesComeFromTheLanguage)
     EXPECT_EQ(boxes[2].text, "Cannot create directory " + home + "/file");
     EXPECT_EQ(boxes[3].text.rfind("The configuration could not be saved to file " + home + "/file/a.cfg", 0), 0u)
         << boxes[3].text;
+}
+
+TEST_F(Config, WritesWaitingForTheDeviceAreAskedAboutBeforeTheConnectionEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReady(ModemSim::TProfile::Builtin("tc35")));
+    // Nothing waits: closing asks only about the configuration.
+    w().configClean = false;
+    answers = {MsgBox::IDCANCEL};
+    bool canClose = true;
+    w().FormCloseQuery(canClose);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
+
+    // Three entries loaded into SM wait to be written.
+    for (int i = 20; i < 23; ++i) {
+        VTixPhoneBookRecord* entry = Book().storageByName("SM")->getRecord(i);
+        entry->setEditedNumber("6020000" + std::to_string(i));
+        entry->setEditedText("Novy");
+        entry->markPending(false);
+    }
+    const std::string waiting = Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 3\n");
+    // Closing: this question first; No keeps the window.
+    answers = {MsgBox::IDNO};
+    w().FormCloseQuery(canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_FALSE(w().closeQueryAsked);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, waiting + ThenClose());
+    EXPECT_EQ(boxes[1].flags & 0xF, unsigned(MsgBox::MB_YESNO));
+    // Yes goes on to the configuration's question.
+    answers = {MsgBox::IDYES, MsgBox::IDCANCEL};
+    w().FormCloseQuery(canClose);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[2].text, waiting + ThenClose());
+    EXPECT_EQ(boxes[3].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
+    // "Odpojit": No stays connected.
+    answers = {MsgBox::IDNO};
+    w().BtnDisCon->click();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[4].text, waiting + Cz("Odpojit přesto? (Ne: program zůstane připojen a dokončí to.)"));
+    EXPECT_TRUE(w().VTSComm321->Connected());
+    // A configuration naming another port: No loads nothing of it.
+    WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n[Project]\r\nPIN=9999\r\n");
+    answers = {MsgBox::IDNO};
+    w().loadConfig("other.cfg", home + "/", true);
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[5].text, waiting + Cz("Nahrát přesto nastavení s portem ") + NoPort() +
+                                 Cz("? (Ne: nastavení se nenahraje, program zůstane připojen a dokončí to.)"));
+    EXPECT_EQ(w().VTSComm321->GetCommPort(), sim->PtyPath());
+    EXPECT_NE(Pin(), "9999");
+
+    // The writes go on until none waits; then nothing is asked.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Book().waitingWrites() == 0; }, 60000)) << sim->Transcript().ToText();
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
+    w().BtnDisCon->click();
+    EXPECT_EQ(boxes.size(), 6u);
+    EXPECT_FALSE(w().VTSComm321->Connected());
+}
+
+TEST_F(Config, ClosingDuringASendNamesItAndNoWaitsForItsResult)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.faults.push_back("+CMGS=* late 20000");
+    ASSERT_NO_FATAL_FAILURE(StartReady(profile));
+    VPerifSMSs& smss = w().uniset->getHandlers().smss();
+    ASSERT_TRUE(RunUntilOnDeviceTime(
+        [&] {
+            const VTixSMSStorage* sm = w().VSMSList1->getStorageByName("SM");
+            return sm && sm->GetFirstRead() && !smss.isBusy();
+        },
+        60000));
+    w().PageControl1->setCurrentWidget(w().SheetSMS);
+    w().BtnSMSNew->click();
+    w().EditSMStel->setText("+420777123456");
+    w().MemoSMS->SetMemoText("Ahoj");
+    w().BtnSMSSend->click();
+    ASSERT_TRUE(RunForDeviceTime(3000));
+
+    answers = {MsgBox::IDNO};
+    w().close();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cz("Zpráva SMS se právě odesílá a její výsledek ještě nepřišel.\n") + ThenClose());
+    EXPECT_FALSE(w().closing);
+    // The window stays until the message's row says how the send ended.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss.isSendOutstanding(); }, 60000)) << sim->Transcript().ToText();
+    RunFor(50);
+    EXPECT_FALSE(w().closing);
+    const VTixSMSListModel& rows = *w().SMSListModel;
+    int sent = 0;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        sent += Platform::FromQString(rows.data(rows.index(r, 1)).toString()) == Cz("Odeslána");
+    EXPECT_EQ(sent, 1);
+    // Nothing waits any more: the close asks nothing of it.
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+    EXPECT_EQ(BoxesWith(Cz("Zpráva SMS")), 1);
 }
