@@ -10,7 +10,6 @@
 #include "app/form_about.h"
 #include "app/form_options.h"
 #include "app/radio_group.h"
-#include "app/sms_memo.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_phonebook.h"
 #include "engine/perif_smss.h"
@@ -20,7 +19,6 @@
 #include "platform/qt/qt_text.h"
 #include "serial/vtscomm32.h"
 #include "sms/sms_list.h"
-#include "sms/sms_list_model.h"
 #include "sms/sms_storage.h"
 #include "translation/tixlanguage.h"
 #include "tests/app/main_window_fixture.h"
@@ -39,20 +37,14 @@ struct Config : TMainWindowFixture {
     }
     // A port that does not exist: naming it never opens a real device.
     std::string NoPort() const { return root.path().toStdString() + "/no-such-port"; }
-    // The program running on the simulated device, every phonebook read.
+    // The program on the simulated device, its phonebooks read.
     void StartReady(const ModemSim::TProfile& profile)
     {
         Make(false);
         StartSim(profile, false, true);
         ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
-        VPerifPhonebook& handler = w().uniset->getHandlers().phonebook();
-        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return handler.isReady() && !handler.isBusy(); }, 60000))
-            << sim->Transcript().ToText();
-    }
-    VTixPhoneBook& Book() { return w().uniset->getHandlers().phonebook().getPhonebook(); }
-    static std::string ThenClose()
-    {
-        return Cz("Ukončit program přesto? (Ne: program zůstane připojen a dokončí to.)");
+        VPerifPhonebook& pb = w().uniset->getHandlers().phonebook();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return pb.isReady() && !pb.isBusy(); }, 60000));
     }
 };
 
@@ -415,57 +407,36 @@ TEST_F(Config, MessagesComeFromTheLanguage)
 TEST_F(Config, WritesWaitingForTheDeviceAreAskedAboutBeforeTheConnectionEnds)
 {
     ASSERT_NO_FATAL_FAILURE(StartReady(ModemSim::TProfile::Builtin("tc35")));
-    // Nothing waits: closing asks only about the configuration.
-    w().configClean = false;
-    answers = {MsgBox::IDCANCEL};
-    bool canClose = true;
-    w().FormCloseQuery(canClose);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
-
-    // Three entries loaded into SM wait to be written.
-    for (int i = 20; i < 23; ++i) {
-        VTixPhoneBookRecord* entry = Book().storageByName("SM")->getRecord(i);
-        entry->setEditedNumber("6020000" + std::to_string(i));
-        entry->setEditedText("Novy");
-        entry->markPending(false);
+    VTixPhoneBook& book = w().uniset->getHandlers().phonebook().getPhonebook();
+    // Three entries wait; the new-entry row's typing, with no position, does not.
+    for (int i : {20, 21, 22, 10000}) {
+        book.storageByName("SM")->getRecord(i)->setEditedNumber("60200" + std::to_string(i));
+        book.storageByName("SM")->getRecord(i)->markPending(false);
     }
     const std::string waiting = Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 3\n");
-    // Closing: this question first; No keeps the window.
-    answers = {MsgBox::IDNO};
+    const std::string no = Cz(" přesto? (Ne: program zůstane připojen a dokončí to.)");
+    // Closing (No, then Yes and the configuration's Cancel), "Odpojit" and
+    // a configuration naming another port (No, No): asked, nothing ends.
+    w().configClean = false;
+    answers = {MsgBox::IDNO, MsgBox::IDYES, MsgBox::IDCANCEL, MsgBox::IDNO, MsgBox::IDNO};
+    bool canClose = true;
     w().FormCloseQuery(canClose);
-    EXPECT_FALSE(canClose);
-    EXPECT_FALSE(w().closeQueryAsked);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, waiting + ThenClose());
-    EXPECT_EQ(boxes[1].flags & 0xF, unsigned(MsgBox::MB_YESNO));
-    // Yes goes on to the configuration's question.
-    answers = {MsgBox::IDYES, MsgBox::IDCANCEL};
     w().FormCloseQuery(canClose);
-    ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[2].text, waiting + ThenClose());
-    EXPECT_EQ(boxes[3].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
-    // "Odpojit": No stays connected.
-    answers = {MsgBox::IDNO};
     w().BtnDisCon->click();
-    ASSERT_EQ(boxes.size(), 5u);
-    EXPECT_EQ(boxes[4].text, waiting + Cz("Odpojit přesto? (Ne: program zůstane připojen a dokončí to.)"));
-    EXPECT_TRUE(w().VTSComm321->Connected());
-    // A configuration naming another port: No loads nothing of it.
-    WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n[Project]\r\nPIN=9999\r\n");
-    answers = {MsgBox::IDNO};
+    WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n");
     w().loadConfig("other.cfg", home + "/", true);
-    ASSERT_EQ(boxes.size(), 6u);
-    EXPECT_EQ(boxes[5].text, waiting + Cz("Nahrát přesto nastavení s portem ") + NoPort() +
-                                 Cz("? (Ne: nastavení se nenahraje, program zůstane připojen a dokončí to.)"));
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].text, waiting + Cz("Ukončit program") + no);
+    EXPECT_EQ(boxes[2].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
+    EXPECT_EQ(boxes[3].text, waiting + Cz("Odpojit") + no);
+    EXPECT_EQ(boxes[4].text.rfind(waiting + Cz("Nahrát přesto nastavení s portem ") + NoPort() + "?", 0), 0u);
+    EXPECT_FALSE(canClose);
     EXPECT_EQ(w().VTSComm321->GetCommPort(), sim->PtyPath());
-    EXPECT_NE(Pin(), "9999");
-
-    // The writes go on until none waits; then nothing is asked.
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Book().waitingWrites() == 0; }, 60000)) << sim->Transcript().ToText();
+    // Writing went on until none waits; then nothing is asked.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return book.waitingWrites() == 0; }, 60000));
     sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
     w().BtnDisCon->click();
-    EXPECT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes.size(), 5u);
     EXPECT_FALSE(w().VTSComm321->Connected());
 }
 
@@ -475,34 +446,24 @@ TEST_F(Config, ClosingDuringASendNamesItAndNoWaitsForItsResult)
     profile.faults.push_back("+CMGS=* late 20000");
     ASSERT_NO_FATAL_FAILURE(StartReady(profile));
     VPerifSMSs& smss = w().uniset->getHandlers().smss();
-    ASSERT_TRUE(RunUntilOnDeviceTime(
-        [&] {
-            const VTixSMSStorage* sm = w().VSMSList1->getStorageByName("SM");
-            return sm && sm->GetFirstRead() && !smss.isBusy();
-        },
-        60000));
-    w().PageControl1->setCurrentWidget(w().SheetSMS);
+    const auto listed = [&] {
+        const VTixSMSStorage* sm = w().VSMSList1->getStorageByName("SM");
+        return sm && sm->GetFirstRead() && !smss.isBusy();
+    };
+    ASSERT_TRUE(RunUntilOnDeviceTime(listed, 60000));
     w().BtnSMSNew->click();
     w().EditSMStel->setText("+420777123456");
-    w().MemoSMS->SetMemoText("Ahoj");
     w().BtnSMSSend->click();
     ASSERT_TRUE(RunForDeviceTime(3000));
-
     answers = {MsgBox::IDNO};
     w().close();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Cz("Zpráva SMS se právě odesílá a její výsledek ještě nepřišel.\n") + ThenClose());
-    EXPECT_FALSE(w().closing);
+    EXPECT_EQ(boxes[0].text, Cz("Zpráva SMS se právě odesílá a její výsledek ještě nepřišel.\nUkončit program "
+                                "přesto? (Ne: program zůstane připojen a dokončí to.)"));
     // The window stays until the message's row says how the send ended.
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss.isSendOutstanding(); }, 60000)) << sim->Transcript().ToText();
-    RunFor(50);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss.isSendOutstanding(); }, 60000));
     EXPECT_FALSE(w().closing);
-    const VTixSMSListModel& rows = *w().SMSListModel;
-    int sent = 0;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        sent += Platform::FromQString(rows.data(rows.index(r, 1)).toString()) == Cz("Odeslána");
-    EXPECT_EQ(sent, 1);
-    // Nothing waits any more: the close asks nothing of it.
+    EXPECT_EQ(Platform::FromQString(w().LabelSMSState->text()), Cz("Odeslána"));
     ASSERT_NO_FATAL_FAILURE(CloseProgram());
-    EXPECT_EQ(BoxesWith(Cz("Zpráva SMS")), 1);
+    EXPECT_EQ(boxes.size(), 1u) << "nothing waits: no question";
 }

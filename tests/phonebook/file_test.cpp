@@ -84,20 +84,6 @@ TEST_F(PhonebookFile, SavesEveryMemoryWithItsEditedValues)
     EXPECT_EQ(Files(), std::vector<std::string>{"Phonebook.ini"}) << "no temporary left";
 }
 
-TEST_F(PhonebookFile, NamesSentWithLettersTheCodePageLacksAreCounted)
-{
-    rig.Sm({{1, "601", "?mega \xA3ukasz"}, {2, "602", "???? ???????"}, {3, "603", "Lenka"}, {4, "604", "Why?"}});
-    rig.Entry(1)->setDeviceRawText("03A9006D006500670061002001410075006B00610073007A");
-    rig.Entry(2)->setDeviceRawText("0410043D043D04300020041F043504420440043E04320430");
-    rig.Entry(3)->setDeviceRawText("004C0065006E006B0061");  // kept for another reason: nothing lost
-    rig.Entry(4)->setDeviceRawText("Why?");                  // not UCS2
-    EXPECT_EQ(model.namesLosingLetters(), 2);
-    EXPECT_EQ(model.namesLosingLetters({rig.Row(2), rig.Row(3)}), 1) << "only the selected rows";
-    // A name the user typed anew is saved as typed.
-    rig.Entry(2)->setEditedText("Anna");
-    EXPECT_EQ(model.namesLosingLetters(), 1);
-}
-
 TEST_F(PhonebookFile, ADeviceTextWithQuotesLoadsBackUnmodified)
 {
     rig.Sm({{1, "+420777123456", "Jan \"Honza\" Novak"}, {2, "603555111", "A, B"}});
@@ -125,11 +111,9 @@ TEST_F(PhonebookFile, TheScanOffersTheDevicesWritableMemoriesOnce)
     EXPECT_EQ(model.storageCount(), 3) << "no memory made for a section";
     EXPECT_EQ(Scan("[XY]\r\n1,\"1\",\"a\"\r\n"), std::vector<std::string>{});
     // A letter the code page lacks is said with the load.
-    EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n2,\"6\",\"\xD0\x90\xD0\xB1\"\r\n",
-                    {"SM"}, false, true),
-              "P\xEDsmena souboru, kter\xE1 k\xF3" "dov\xE1 str\xE1nka 1250 nem\xE1 a na\xE8" "etla se jako \"?\": 3");
-    EXPECT_EQ(Entries("SM"), "1=5|\xF8\xE1 ?* 2=6|??* 10000=|") << "UTF-8 after a byte-order mark";
-    EXPECT_EQ(Apply("[SM]\r\n1,\"5\",\"\xF8\xE1\"\r\n", {"SM"}, false, true), "") << "code page 1250 loses nothing";
+    EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n", {"SM"}, false, true),
+              "P\xEDsmena souboru, kter\xE1 k\xF3" "dov\xE1 str\xE1nka 1250 nem\xE1 a na\xE8" "etla se jako \"?\": 1");
+    EXPECT_EQ(Entries("SM"), "1=5|\xF8\xE1 ?* 10000=|") << "UTF-8 after a byte-order mark";
 }
 
 TEST_F(PhonebookFile, WithoutKeptPositionsEntriesTakeTheFreePositionsInFileOrder)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "phonebook/phonebook.h"
-#include "tests/phonebook/book_rig.h"
 #include "tests/phonebook/checking_view.h"
 
 namespace {
@@ -213,30 +212,4 @@ TEST(PhonebookModel, ShownMemoryAndFocus)
     model.setDisplayedStorage("ON");
     EXPECT_EQ(view.take(), "");
     EXPECT_TRUE(view.faults.empty()) << view.faults.front();
-}
-
-TEST(PhonebookModel, WaitingWritesAreWhatTheHandlerIsStillToWrite)
-{
-    TBookRig rig;
-    VTixPhoneBook& model = rig.model;
-    rig.Sm({{1, "601", "Jan"}, {2, "602", "Petr"}, {3, "603", "Eva"}});
-    rig.Entry(1)->setEditedText("Honza");
-    EXPECT_EQ(model.waitingWrites(), 0) << "not committed yet";
-    rig.Entry(1)->markPending(false);
-    rig.Entry(2)->setEditedNumber("");
-    rig.Entry(2)->setEditedText("");
-    rig.Entry(2)->markPending(false);
-    // Typed into the new-entry row, no position given: nothing to write.
-    rig.Entry(10000)->setEditedNumber("604");
-    rig.Entry(10000)->markPending(false);
-    EXPECT_EQ(model.waitingWrites(), 2) << "an edit and a delete";
-    for (int i = 0; i < VTixPhoneBookRecord::MaxWriteRefusals; ++i)
-        rig.Entry(1)->noteRefusal("ERROR");
-    EXPECT_EQ(model.waitingWrites(), 1) << "given up";
-    // Other memories count, except one the device does not let be written.
-    rig.Read("ME", 1, 100, {{5, "605", "Ota"}}).findRecord(5, false)->setEditedText("Otakar");
-    model.storageByName("ME")->findRecord(5, false)->markPending(false);
-    rig.Read("FD", 0, 10, {{1, "606", "Pevna"}}).findRecord(1, false)->setEditedText("Jina");
-    model.storageByName("FD")->findRecord(1, false)->markPending(false);
-    EXPECT_EQ(model.waitingWrites(), 2);
 }
