@@ -388,6 +388,13 @@ public:
     bool ensureDirectory(const std::string& path);
     void setPhonebookFileName(const std::string& path);
     void FormCloseQuery(bool& CanClose);
+    // What the device is still to do when the connection would end:
+    // phonebook entries waiting to be written, an SMS being sent.
+    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort };
+    // True when nothing waits, or the user lets it go (asked once for all
+    // of it; `port` names the other port). False: the program stays
+    // connected and finishes it.
+    bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
     void ItemFileLoadAnyCfgClick();
     void ItemFileSavePCcfgClick();
     // Folder part (with its trailing "/") and name part of a path.
@@ -595,6 +602,11 @@ public:
     void BtnSMSDelClick();
     void ItemSMSDeleteClick();
     void MemoSMSChange();
+    // The focused message's length in LabelSMSTextLen.
+    void showSMSLength(VTixSMSRecord* sms);
+    // Once its edits are taken: the fields show what the message carries
+    // (when it is the focused one).
+    void showSMSFields(VTixSMSRecord* sms);
     void VSMSList1MessageStateChange(VTixSMSList* smsList, VTixSMSRecord* sms);
     // The record of ListSMSs's current row; null without one.
     VTixSMSRecord* focusedSMS() const;

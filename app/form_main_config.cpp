@@ -15,7 +15,11 @@
 
 #include "app/app_info.h"
 #include "app/form_main.h"
+#include "engine/perif_phonebook.h"
+#include "engine/perif_smss.h"
+#include "engine/uniset.h"
 #include "foundation/tixutils_format.h"
+#include "phonebook/phonebook.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/qt/qt_text.h"
@@ -127,8 +131,14 @@ void TFormMain::readConfigFile(const std::string& path)
     // language's change notices must not mark the configuration changed.
     const bool clean = configClean;
     const Platform::TIniFile ini(path);
+    // Another port ends the connection: what waits for the device is
+    // asked about first, and "No" loads nothing.
+    const std::string port = ini.ReadString("General", "CommPort", "COM1");
+    if (VTSComm321 && VTSComm321->Connected() && port != VTSComm321->GetCommPort() &&
+        !confirmDropWaiting(ceOtherPort, port))
+        return;
     if (VTSComm321)
-        VTSComm321->SetCommPort(ini.ReadString("General", "CommPort", "COM1"));
+        VTSComm321->SetCommPort(port);
     ComboComm->update();
     if (VTSComm321)
         VTSComm321->SetCommComboBoxIndex(ComboComm);
@@ -279,6 +289,13 @@ void TFormMain::FormCloseQuery(bool& CanClose)
     if (closeQueryAsked)
         return;
     closeQueryAsked = closeQueryBusy = true;
+    // What still waits for the device comes before the configuration:
+    // "No" keeps the program running to finish it.
+    if (!confirmDropWaiting(ceClose)) {
+        CanClose = false;
+        closeQueryAsked = closeQueryBusy = false;
+        return;
+    }
     if (!configClean) {
         const int answer = VTixAppInfo1->MessageBox2(confirmSaveQuestion(), MsgBox::MB_YESNOCANCEL);
         if (answer == MsgBox::IDYES) {
@@ -296,4 +313,49 @@ void TFormMain::FormCloseQuery(bool& CanClose)
         }
     }
     closeQueryBusy = false;
+}
+
+// ---- What waits for the device ----------------------------------------------------------------
+
+bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
+{
+    if (!uniset || sessionEnding)
+        return true;
+    // An edit open in the tree would be committed as the window goes: it
+    // counts with the others.
+    leavePhonebookEdit();
+    const int writes = uniset->getHandlers().phonebook().getPhonebook().waitingWrites();
+    const bool send = uniset->getHandlers().smss().isSendOutstanding();
+    if (writes == 0 && !send)
+        return true;
+    std::string question;
+    if (writes > 0)
+        question = Tixutils::SafePrintf(text("WaitingWrites", "Z\xE1znamy telefonn\xEDho seznamu \xE8" "ekaj\xED" "c\xED "
+                                                              "na z\xE1pis do za\xF8\xEDzen\xED: %1"),
+                                        {writes}) +
+                   "\n";
+    if (send)
+        question += text("WaitingSend", "Zpr\xE1va SMS se pr\xE1v\xEC odes\xEDl\xE1 a jej\xED v\xFDsledek je\x9At\xEC "
+                                        "nep\xF8i\x9A" "el.") +
+                    "\n";
+    switch (end) {
+    case ceClose:
+        question += text("WaitingClose", "Ukon\xE8it program p\xF8" "esto? (Ne: program z\xF9stane p\xF8ipojen a "
+                                         "dokon\xE8\xED to.)");
+        break;
+    case ceDisconnect:
+        question += text("WaitingDisconnect", "Odpojit p\xF8" "esto? (Ne: program z\xF9stane p\xF8ipojen a "
+                                              "dokon\xE8\xED to.)");
+        break;
+    case ceOtherPort:
+        question += Tixutils::SafePrintf(text("WaitingOtherPort", "Nahr\xE1t p\xF8" "esto nastaven\xED s portem %1? (Ne: "
+                                                                  "nastaven\xED se nenahraje, program z\xF9stane "
+                                                                  "p\xF8ipojen a dokon\xE8\xED to.)"),
+                                         {Shown(port)});
+        break;
+    }
+    const int answer =
+        VTixAppInfo1->MessageBox2(question, MsgBox::MB_YESNO | MsgBox::MB_ICONQUESTION | MsgBox::MB_DEFBUTTON2);
+    // The end of the session answers no one's question: the close goes on.
+    return answer == MsgBox::IDYES || sessionEnding;
 }

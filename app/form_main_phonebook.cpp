@@ -22,6 +22,7 @@
 #include "engine/perif_phonebook.h"
 #include "engine/uniset.h"
 #include "foundation/qt/dpi_fix.h"
+#include "foundation/tixutils_format.h"
 #include "phonebook/phonebook.h"
 #include "phonebook/phonebook_item_model.h"
 #include "phonebook/ui/form_import_pb.h"
@@ -559,8 +560,19 @@ void TFormMain::BtnWritePBToFileClick()
     std::string name;
     if (!choosePhonebookFile(SaveDialogPB, name))
         return;
-    const std::string message =
-        uniset->getHandlers().phonebook().getPhonebook().saveToFile(name, SelectedRows(*VTPhonebook));
+    VTixPhoneBook& model = uniset->getHandlers().phonebook().getPhonebook();
+    const std::vector<int> rows = SelectedRows(*VTPhonebook);
+    // The file is in the code page: names with letters it lacks would be
+    // saved as "?", unless the user wants it so.
+    if (const int lossy = model.namesLosingLetters(rows); lossy > 0) {
+        const std::string question = Tixutils::SafePrintf(
+            model.getText("NamesLoseLetters", "Jm\xE9na s p\xEDsmeny, kter\xE1 soubor (k\xF3" "dov\xE1 str\xE1nka "
+                                              "1250) nem\xE1 a ulo\x9E\xED je jako \"?\": %1. Ulo\x9Eit p\xF8" "esto?"),
+            {lossy});
+        if (messageBox2(question, int(MB_YESNO | MsgBox::MB_ICONQUESTION)) != IDYES)
+            return;
+    }
+    const std::string message = model.saveToFile(name, rows);
     if (!message.empty()) {
         messageBox2(message, MB_ICONERROR);
         return;

@@ -74,6 +74,18 @@ QIcon DeletePicture()
     return QIcon(QPixmap::fromImage(picture));
 }
 
+// A number as a message carries it: the blanks, dashes and brackets that
+// only group its digits for the eye left out. A text that is no number
+// stays as typed (the record refuses it).
+std::string CarriedNumber(const std::string& typed)
+{
+    std::string digits;
+    int type = 0;
+    if (!Tixutils::GsmPhone2NumberType(typed, digits, type))
+        return typed;
+    return Tixutils::GsmNumberType2Phone(Tixutils::GsmStripNumberFormatting(digits), type);
+}
+
 void SetLineText(QLineEdit* edit, const QString& text)
 {
     if (edit->text() != text)
@@ -466,6 +478,7 @@ void TFormMain::refreshSMSPage()
         EditSMStel->setReadOnly(true);
         EditSMSValidity->setReadOnly(true);
         LabelSMSState->clear();
+        LabelSMSTextLen->clear();
         smsShown = nullptr;
     } else {
         const bool sendable = Sendable(sms);
@@ -474,6 +487,7 @@ void TFormMain::refreshSMSPage()
         MemoSMS->setReadOnly(!editable);
         EditSMStel->setReadOnly(!editable);
         MemoSMS->SetMemoText(ToQString(smsTextToMemo(sms->GetText())));
+        showSMSLength(sms);
         // The number and validity shown: the record's, unless the user
         // typed over them and the record did not change since.
         const std::string phone = sms->GetUserPhone();
@@ -513,7 +527,7 @@ void TFormMain::storeSMSEdits(VTixSMSRecord* sms)
     if (!sms)
         return;
     sms->SetText(memoTextToSms(FromQString(MemoSMS->MemoText())));
-    sms->SetUserPhone(FromQString(EditSMStel->text()));
+    sms->SetUserPhone(CarriedNumber(FromQString(EditSMStel->text())));
     sms->SetValidityText(FromQString(EditSMSValidity->text()));
     if (sms->GetFieldsChanged() && sms->GetStorage() != VTixSMSList::ProgramStorage)
         sms->SetWindowTag(EditedMark);
@@ -525,6 +539,11 @@ void TFormMain::MemoSMSChange()
     if (!sms)
         return;
     sms->SetText(memoTextToSms(FromQString(MemoSMS->MemoText())));
+    showSMSLength(sms);
+}
+
+void TFormMain::showSMSLength(VTixSMSRecord* sms)
+{
     // In septets for 7-bit data: a character of the extension table takes
     // two (the escape and its code).
     const QString length = QString::number(VTixSMSRecord::RoomTaken(sms->GetEncoding(), sms->GetText()));
@@ -532,8 +551,22 @@ void TFormMain::MemoSMSChange()
         LabelSMSTextLen->setText(length);
 }
 
-void TFormMain::VSMSList1MessageStateChange(VTixSMSList*, VTixSMSRecord*)
+void TFormMain::showSMSFields(VTixSMSRecord* sms)
 {
+    // What the message carries replaces what was typed: an edit it did
+    // not take ("3x"), a number as written ("00420 777...").
+    if (sms && sms == focusedSMS()) {
+        smsShown = nullptr;
+        refreshSMSPage();
+    }
+}
+
+void TFormMain::VSMSList1MessageStateChange(VTixSMSList*, VTixSMSRecord* sms)
+{
+    // A state change of the message shown shows what it carries; another
+    // message's leaves what is being typed.
+    if (sms && sms == focusedSMS())
+        smsShown = nullptr;
     refreshSMSPage();
 }
 
@@ -610,8 +643,10 @@ void TFormMain::BtnSMSWriteClick()
         lastSMSNumber = number;
         // The edits are the focused message's only; other selected
         // messages keep their own.
-        if (sms == focusedSMS())
+        if (sms == focusedSMS()) {
             storeSMSEdits(sms);
+            showSMSFields(sms);
+        }
         if (uniset)
             uniset->getHandlers().smss().wantWrite(sms);
     }
@@ -627,6 +662,7 @@ void TFormMain::BtnSMSSendClick()
         if (checkSMSNumber(sms, number))
             break;
         lastSMSNumber = number;
+        showSMSFields(sms);
         if (uniset)
             uniset->getHandlers().smss().wantSendWrite(sms, true);
     }

@@ -268,6 +268,9 @@ void TFormMain::BtnDisConClick()
     if (!VTSComm321)
         return;
     if (VTSComm321->Connected()) {
+        // The question's own loop may have seen the port go.
+        if (!confirmDropWaiting(ceDisconnect) || !VTSComm321)
+            return;
         VTSComm321->SetAutoReconnect(false);
         VTSComm321->StopComm();
     } else {

@@ -143,6 +143,12 @@ public:
     int getTotal(int k) const { return total[k < 0 || k > 2 ? 0 : k]; }
     int getMsgIndex() const { return msgIndex; }
     bool getSendInProgress() const { return sendInProgress; }
+    // A send is under way whose result has not come: the page's request
+    // (taken or still to go out) or a send typed in the terminal.
+    bool isSendOutstanding() const
+    {
+        return (mySMS && sendNotStore) || (sendInProgress && (pending == pdCmgs || pending == pdCmss));
+    }
     bool getPduSent() const { return pduSent; }
     VTixSMSRecord* getMySMS() const { return mySMS; }
     VTixSMSRecord* getUserSMS() const { return userSMS; }

@@ -324,3 +324,25 @@ std::string VTixPhoneBook::getText(const std::string& section, const std::string
 {
     return language ? language(section, key, def) : def;
 }
+
+int VTixPhoneBook::waitingWrites() const
+{
+    int count = 0;
+    for (const auto& storage : storages) {
+        if (storage->getFailures() >= VTixPhoneBookStorage::MaxFailures ||
+            (storage->isLimitsKnown() && storage->isReadOnly()))
+            continue;
+        int first = -1, last = -1;
+        const bool ranged = storage->writableRange(first, last);
+        for (int i = 0; i < storage->recordCount(); ++i) {
+            const VTixPhoneBookRecord& entry = *storage->recordAtPosition(i);
+            if (!entry.needsWrite() || entry.isEmptyPending() ||
+                entry.getIndex() == VTixPhoneBookRecord::NewEntryIndex)
+                continue;
+            if (ranged && (entry.getIndex() < first || entry.getIndex() > last))
+                continue;
+            ++count;
+        }
+    }
+    return count;
+}

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phonebook/phonebook_record.h"
@@ -90,6 +91,10 @@ public:
                                 bool withDescriptions) const;
     // Position of the memory of that name (created when missing), -1 for "".
     virtual int storageIndex(const std::string& name);
+    // Entries of every memory that the handler is still to write or
+    // delete: committed, not given up, in a memory it may write, at a
+    // position the memory has (the new-entry row's typing is not one).
+    int waitingWrites() const;
     // The shown list was rebuilt: no entry waits for the focus.
     virtual void refreshView();
 
@@ -175,6 +180,9 @@ public:
     // rows of the displayed memory only those; "" on success, else the
     // message.
     virtual std::string saveToFile(const std::string& fileName, const std::vector<int>& selectedRows = {});
+    // Of the names saveToFile would write, those still as the device sent
+    // them with letters the code page lacks: the file holds them as "?".
+    int namesLosingLetters(const std::vector<int>& selectedRows = {}) const;
     // Scan (apply false): adds to `storages` the memories of the file that
     // the device has and can write. Apply: loads the entries of the memories
     // named in `storages`. "" when every line was taken, else the message
@@ -213,6 +221,9 @@ private:
     static void takeWrite(const VTixPhoneBookStorage& storage, int position, int& index,
                           std::string& number, int& type, std::string& text);
 
+    // What saveToFile writes: each memory's name with its entries.
+    using TSavedStorage = std::pair<std::string, std::vector<const VTixPhoneBookRecord*>>;
+    std::vector<TSavedStorage> savedEntries(const std::vector<int>& selectedRows) const;
     // The text of `key` in another section, `def` without a language.
     std::string getText(const std::string& section, const std::string& key, const std::string& def) const;
     // The displayed memory's entry of a row when it may be edited.

@@ -43,6 +43,26 @@ std::string UpperAscii(std::string text)
     return text;
 }
 
+// The name is the device's, sent in UCS2 with letters the code page
+// lacks: its code page text holds them as "?".
+bool LosesLetters(const VTixPhoneBookRecord& entry)
+{
+    const std::string& raw = entry.getDeviceRawText();
+    if (entry.isTextModified() || raw.empty() || raw.size() % 4 != 0 ||
+        entry.getDeviceText().find('?') == std::string::npos)
+        return false;
+    bool lacking = false;
+    for (size_t i = 0; i < raw.size(); i += 4) {
+        unsigned unit = 0;
+        const char* end = raw.data() + i + 4;
+        const auto [rest, error] = std::from_chars(raw.data() + i, end, unit, 16);
+        if (error != std::errc() || rest != end)
+            return false;
+        lacking = lacking || Platform::UnicodeToAnsiChar(char32_t(unit), Platform::SystemCodePage()) < 0;
+    }
+    return lacking;
+}
+
 // Field 0 of an entry line: a decimal integer, -1 for anything else.
 int IndexField(const std::string& field)
 {
@@ -55,24 +75,43 @@ int IndexField(const std::string& field)
 
 }  // namespace
 
+std::vector<VTixPhoneBook::TSavedStorage> VTixPhoneBook::savedEntries(const std::vector<int>& selectedRows) const
+{
+    std::vector<TSavedStorage> saved;
+    if (selectedRows.size() < 2 || !displayedStorage) {
+        for (const auto& storage : storages) {
+            TSavedStorage& memory = saved.emplace_back(storage->getName(), std::vector<const VTixPhoneBookRecord*>());
+            for (int i = 0; i < storage->recordCount(); ++i) {
+                const VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
+                if (entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+                    memory.second.push_back(entry);
+            }
+        }
+    } else {
+        TSavedStorage& memory = saved.emplace_back(displayedStorageName(), std::vector<const VTixPhoneBookRecord*>());
+        for (int row : selectedRows)
+            if (const VTixPhoneBookRecord* entry = recordOfRow(row))
+                memory.second.push_back(entry);
+    }
+    return saved;
+}
+
+int VTixPhoneBook::namesLosingLetters(const std::vector<int>& selectedRows) const
+{
+    int count = 0;
+    for (const TSavedStorage& memory : savedEntries(selectedRows))
+        for (const VTixPhoneBookRecord* entry : memory.second)
+            count += LosesLetters(*entry);
+    return count;
+}
+
 std::string VTixPhoneBook::saveToFile(const std::string& fileName, const std::vector<int>& selectedRows)
 {
     std::vector<std::string> lines;
-    if (selectedRows.size() < 2 || !displayedStorage) {
-        for (const auto& storage : storages) {
-            lines.push_back("[" + storage->getName() + "]");
-            for (int i = 0; i < storage->recordCount(); ++i) {
-                const VTixPhoneBookRecord& entry = *storage->recordAtPosition(i);
-                if (entry.getIndex() != VTixPhoneBookRecord::NewEntryIndex)
-                    lines.push_back(EntryLine(entry));
-            }
-            lines.emplace_back();
-        }
-    } else {
-        lines.push_back("[" + displayedStorageName() + "]");
-        for (int row : selectedRows)
-            if (const VTixPhoneBookRecord* entry = recordOfRow(row))
-                lines.push_back(EntryLine(*entry));
+    for (const TSavedStorage& memory : savedEntries(selectedRows)) {
+        lines.push_back("[" + memory.first + "]");
+        for (const VTixPhoneBookRecord* entry : memory.second)
+            lines.push_back(EntryLine(*entry));
         lines.emplace_back();
     }
     if (Platform::TIniFile::WriteLines(fileName, lines))
@@ -84,7 +123,8 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
                                         std::vector<std::string>& storageList, bool apply)
 {
     std::vector<std::string> lines;
-    if (!Platform::TIniFile::ReadLines(fileName, lines))
+    size_t lostLetters = 0;
+    if (!Platform::TIniFile::ReadLines(fileName, lines, &lostLetters))
         return Tixutils::SafePrintf(getText("Common", "FileNotFound", "Nepoda\xF8ilo se nal\xE9zt soubor %1"),
                                     {Shown(fileName)});
     // The edits as they were before the memories were emptied: an entry
@@ -174,6 +214,15 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
         entry->setEditedNumber(fields[1]);
         entry->setEditedText(fields[2]);
         entry->markPending(false);
+    }
+    // A UTF-8 file's letters the code page lacks came as "?": said with
+    // the load.
+    if (apply && lostLetters > 0) {
+        const std::string lost = Tixutils::SafePrintf(
+            getText("LettersLost", "P\xEDsmena souboru, kter\xE1 k\xF3" "dov\xE1 str\xE1nka 1250 nem\xE1 a "
+                                   "na\xE8" "etla se jako \"?\": %1"),
+            {int(lostLetters)});
+        message = message.empty() ? lost : message + "\n" + lost;
     }
     return message;
 }

@@ -300,11 +300,11 @@ std::string AnsiToUtf8(const std::string& text, int codePage)
     return out;
 }
 
-std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement, bool* lossy)
+std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement, bool* lossy, size_t* lostCount)
 {
     std::string out;
     out.reserve(text.size());
-    bool lost = false;
+    size_t lost = 0;
     size_t i = 0;
     while (i < text.size()) {
         const size_t run = AsciiRunLength(text, i);
@@ -316,23 +316,27 @@ std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement, 
         const int b = cp == 0xFFFD ? -1 : UnicodeToAnsiChar(cp, codePage);
         if (b < 0) {
             out += replacement;
-            lost = true;
+            ++lost;
         } else {
             out += char(b);
         }
     }
     if (lossy)
-        *lossy = lost;
+        *lossy = lost > 0;
+    if (lostCount)
+        *lostCount = lost;
     return out;
 }
 
-std::string FileTextToAnsi(std::string text, int codePage)
+std::string FileTextToAnsi(std::string text, int codePage, size_t* lostLetters)
 {
+    if (lostLetters)
+        *lostLetters = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     // A code page text with letters beyond ASCII is, in practice, never
     // well-formed UTF-8; an ASCII text reads the same either way.
-    return Utf8ValidLength(text) == text.size() ? Utf8ToAnsi(text, codePage) : text;
+    return Utf8ValidLength(text) == text.size() ? Utf8ToAnsi(text, codePage, '?', nullptr, lostLetters) : text;
 }
 
 }  // namespace Platform

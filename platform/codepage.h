@@ -67,13 +67,14 @@ size_t Utf8ValidLength(const std::string& text);
 // is left out whole (a byte that is no part of a well-formed character
 // counts as a character of its own).
 size_t Utf8HeadLength(const std::string& text, size_t limit);
-// Malformed UTF-8 bytes count as lost letters.
+// Malformed UTF-8 bytes count as lost letters; `lostCount` gets how many.
 std::string Utf8ToAnsi(const std::string& text, int codePage, char replacement = '?',
-                       bool* lossy = nullptr);
+                       bool* lossy = nullptr, size_t* lostCount = nullptr);
 
 // A text file as an editor saved it: a UTF-8 byte-order mark goes, and a
 // text that is well-formed UTF-8 is converted to the code page (letters it
 // lacks become "?"); any other text is the code page's own bytes.
-std::string FileTextToAnsi(std::string text, int codePage);
+// `lostLetters` gets how many letters became "?".
+std::string FileTextToAnsi(std::string text, int codePage, size_t* lostLetters = nullptr);
 
 }  // namespace Platform

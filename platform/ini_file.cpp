@@ -401,9 +401,11 @@ bool TIniFile::UpdateFile()
     return true;
 }
 
-bool TIniFile::ReadLines(const std::string& fileName, std::vector<std::string>& lines)
+bool TIniFile::ReadLines(const std::string& fileName, std::vector<std::string>& lines, size_t* lostLetters)
 {
     lines.clear();
+    if (lostLetters)
+        *lostLetters = 0;
     struct stat st {};
     std::string data;
     bool readError = false;
@@ -411,7 +413,7 @@ bool TIniFile::ReadLines(const std::string& fileName, std::vector<std::string>& 
         readError)
         return false;
     TIniFile file;
-    file.parse(FileTextToAnsi(std::move(data), SystemCodePage()));
+    file.parse(FileTextToAnsi(std::move(data), SystemCodePage(), lostLetters));
     lines.reserve(file.lines_.size());
     for (Line& l : file.lines_)
         lines.push_back(std::move(l.text));

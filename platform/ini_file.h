@@ -59,8 +59,10 @@ public:
     // ---- Whole files of raw lines (the phonebook file) ----------------
     // Every line of the file without its line end (LF or CR LF), in the
     // system code page also when the file is UTF-8 (FileTextToAnsi); false,
-    // lines empty, when it is no readable regular file.
-    static bool ReadLines(const std::string& fileName, std::vector<std::string>& lines);
+    // lines empty, when it is no readable regular file. `lostLetters`
+    // gets how many letters of a UTF-8 file the code page lacks ("?").
+    static bool ReadLines(const std::string& fileName, std::vector<std::string>& lines,
+                          size_t* lostLetters = nullptr);
     // Replaces the file by the lines, each ended by CR LF, through a
     // temporary file beside it renamed over the old one: a failed write
     // leaves the old file whole and no temporary behind. Only where the

@@ -243,7 +243,10 @@ void TVSTEditorLink::EditKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift
         CancelEdit();
     } else {
         EndEdit();
-        MoveFocus(Key != Qt::Key_Up);
+        // An end that put the focus on another row (an entry moved there)
+        // leaves it there: it is where the user's next key belongs.
+        if (m_tree && m_tree->currentIndex().row() == m_node.row())
+            MoveFocus(Key != Qt::Key_Up);
     }
     Key = 0;
 }

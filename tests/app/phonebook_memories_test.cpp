@@ -204,14 +204,17 @@ TEST_F(PhonebookMemories, EveryWayOfLeavingAnEditWritesItBack)
     EXPECT_EQ(WritesOf("SM", 2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Novak\""});
     EXPECT_EQ(WritesOf("ME", 3), std::vector<std::string>{"AT+CPBW=3,\"420212345678\",145,\"Sekretariat\""});
     EXPECT_EQ(WritesOf("ME", 2), std::vector<std::string>{"AT+CPBW=2,\"604000002\",129,\"Treti\""});
-    // Closing the window.
+    // Closing the window: the edit is taken, and the close asks before it
+    // drops it unwritten.
     ClickTab("SM");
     ASSERT_TRUE(Focused());
     TypeOver(Row("SM", 1), 2, "Jan");
     w().configClean = true;
+    answers = {MsgBox::IDYES};
     w().close();
     EXPECT_EQ(Entry("SM", 1)->getEditedText(), "Jan");
     EXPECT_TRUE(Entry("SM", 1)->needsWrite());
+    EXPECT_EQ(BoxesWith(Cz("čekající na zápis do zařízení: 1\n")), 1);
     ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 10000));
 }
 

@@ -251,10 +251,12 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     EXPECT_EQ(w().MFNumEdit1->parentWidget(), w().SheetPhonebook) << "the editor given back";
     ASSERT_EQ(w().VTPhonebookModel->rowCount(), 5);
     EXPECT_EQ(Cell(3, 0), "6");
-    // The entry moved to is focused; Enter then moves on to the next row.
+    // The entry given the position is focused and selected, and stays so:
+    // Enter does not move on past it.
     QObject::disconnect(watch);
-    EXPECT_EQ(focused, (std::vector<int>{3, 4}));
-    EXPECT_EQ(w().VTPhonebook->currentIndex().row(), 4);
+    EXPECT_EQ(focused, (std::vector<int>{3}));
+    EXPECT_EQ(w().VTPhonebook->currentIndex().row(), 3);
+    EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows(), QModelIndexList{Index(3)});
     EXPECT_EQ(QApplication::focusWidget(), w().VTPhonebook);
 
     // A name typed into entry 2 through F2; keys of the editor are its own.
@@ -274,6 +276,16 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     KeyClick(w().MFEdit1, Qt::Key_Escape);
     EXPECT_EQ(Cell(1, 2), "Petr") << "cancelled";
     EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
+
+    // An entry moved: focus and selection go with it to its new position.
+    SelectRows({2}, 2);
+    w().VTPhonebook->setCurrentIndex(Index(2, 0));
+    KeyClick(w().VTPhonebook, Qt::Key_F2);
+    KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
+    KeyClicks(w().MFNumEdit1, "9");
+    KeyClick(w().MFNumEdit1, Qt::Key_Return);
+    EXPECT_EQ(Cell(w().VTPhonebook->currentIndex().row(), 0), "9");
+    EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows(), QModelIndexList{Index(Row(9))});
 
     // A full memory offers no position: Insert says so and edits nothing.
     Read("FD", 1, 2, {{1, "Jan"}, {2, "Petr"}});
@@ -365,6 +377,19 @@ TEST_F(PhonebookPage, WritingTheFileAddsTheExtensionAndRemembersTheFolder)
     Choose("");
     w().BtnWritePBToFile->click();
     EXPECT_EQ(boxes.size(), 1u) << "cancelled";
+
+    // A name sent with letters the file's code page lacks: asked first, No
+    // writes nothing, Yes the file as ever.
+    Model().storageByName("SM")->findRecord(1, false)->setDeviceText("????");
+    Model().storageByName("SM")->findRecord(1, false)->setDeviceRawText("0410043D043D0430");
+    Choose(File("cyr.ini"));
+    answers = {MsgBox::IDNO, MsgBox::IDYES};
+    w().BtnWritePBToFile->click();
+    EXPECT_EQ(ReadFile(File("cyr.ini")), "");
+    w().BtnWritePBToFile->click();
+    EXPECT_EQ(boxes.back().text, Cz("Jména s písmeny, která soubor (kódová stránka 1250) nemá a uloží je jako \"?\": "
+                                    "1. Uložit přesto?"));
+    EXPECT_EQ(ReadFile(File("cyr.ini")), "[SM]\r\n1,\"601\",\"????\"\r\n\r\n");
 }
 
 TEST_F(PhonebookPage, ReadingTheFileThroughTheImportDialog)

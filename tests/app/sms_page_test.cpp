@@ -642,6 +642,7 @@ TEST_F(SmsPage, WhenTheFocusedRowGoesFocusAndSelectionGoTogether)
     EXPECT_EQ(w().focusedSMS(), nullptr);
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(Memo(), "");
+    EXPECT_EQ(FromQString(w().LabelSMSTextLen->text()), "") << "no length without a message";
 
     // A draft stored: the SMS handler makes a record of the device's
     // memory from it, then lets the draft go. That record takes the
@@ -666,4 +667,20 @@ TEST_F(SmsPage, WhenTheFocusedRowGoesFocusAndSelectionGoTogether)
     EXPECT_EQ(State(), Cz("Neodeslaná"));
     EXPECT_EQ(Buttons(), "WSD send");
     EXPECT_EQ(c->GetText(), "c text") << "no edits went into another row";
+}
+
+// Once Send has taken the edits, and whenever the message's state changes,
+// the number and the validity show what the message carries.
+TEST_F(SmsPage, TheFieldsShowWhatTheMessageCarries)
+{
+    w().BtnSMSNew->click();
+    VTixSMSRecord* draft = w().focusedSMS();
+    w().EditSMSValidity->setText("3x");  // no validity: the message keeps 3 days
+    w().EditSMStel->setText("00420 777 123-456");
+    w().BtnSMSSend->click();
+    ASSERT_EQ(draft->GetState(), VTixSMS_stateBeingSent);
+    EXPECT_EQ(Validity() + " " + Tel(), "3d 00420777123456");
+    w().EditSMSValidity->setText("2x");
+    draft->SetState(VTixSMS_stateSendFailed);
+    EXPECT_EQ(Validity(), "3d");
 }

@@ -110,7 +110,9 @@ TEST_F(PhonebookFile, TheScanOffersTheDevicesWritableMemoriesOnce)
     EXPECT_EQ(Entries("SM"), "10000=|") << "the scan loads nothing, deletes nothing";
     EXPECT_EQ(model.storageCount(), 3) << "no memory made for a section";
     EXPECT_EQ(Scan("[XY]\r\n1,\"1\",\"a\"\r\n"), std::vector<std::string>{});
-    EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n", {"SM"}, false, true), "");
+    // A letter the code page lacks is said with the load.
+    EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n", {"SM"}, false, true),
+              "P\xEDsmena souboru, kter\xE1 k\xF3" "dov\xE1 str\xE1nka 1250 nem\xE1 a na\xE8" "etla se jako \"?\": 1");
     EXPECT_EQ(Entries("SM"), "1=5|\xF8\xE1 ?* 10000=|") << "UTF-8 after a byte-order mark";
 }
 
