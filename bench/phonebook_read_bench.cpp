@@ -17,78 +17,44 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTabWidget>
-#include <QTimer>
-#include <cstdlib>
 #include <string>
 
-#include "app/app_info.h"
-#include "app/form_main.h"
-#include "engine/uniset.h"
+#include "bench/phonebook_bench_window.h"
 #include "phonebook/phonebook_item_model.h"
-#include "platform/tick.h"
-#include "serial/vtscomm32.h"
-#include "tests/modemsim/modem_sim.h"
-#include "tests/support/event_loop.h"
 #include "tests/support/gammu.h"
-#include "tests/support/phonebook_pause.h"
 
 namespace {
 
-constexpr int Baud = 115200;
+constexpr int Baud = Bench::PhonebookBaud;
 
 ModemSim::TSimOptions FullSim()
 {
-    ModemSim::TSimOptions options;
-    options.profile = ModemSim::TProfile::Builtin("tc35");
+    ModemSim::TSimOptions options = Bench::PacedTc35();
     ModemSim::TPhonebookMemory* sm = options.profile.phonebooks.Find("SM");
     for (int i = 1; i <= 250; ++i) {
         const std::string n = std::to_string(1000 + i).substr(1);
         sm->entries[i] = {"420777000" + n, 145, ModemSim::Utf8ToUtf16("Kontakt \xC4\x8D." + n)};
     }
-    options.paceBaud = -1;
     return options;
 }
 
 void BM_FullSimPhonebookAt115200(benchmark::State& state)
 {
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
     for (auto _ : state) {
         ModemSim::TModemSim sim(FullSim());
         if (!sim.Start()) {
             state.SkipWithError("the simulator did not start");
             return;
         }
-        Platform::SetTickOffset(0);
-        auto window = std::make_unique<TFormMain>();
-        FormMain = window.get();
-        window->VTixAppInfo1->SetInhibitApplRunning(true);
-        window->VTixAppInfo1->SetMessageBoxResponder(
-            [](const std::string&, const std::string&, unsigned) { return 7; });
-        window->createDialogs();
-        window->show();
-        window->PageControl1->setCurrentWidget(window->SheetPhonebook);
-        window->VTSComm321->SetCommPort(sim.PtyPath());
-        window->VTSComm321->SetBaudRateInt(Baud);
+        Bench::TPhonebookBenchWindow bench;
         QElapsedTimer open;
         open.start();
-        if (!window->VTSComm321->StartComm()) {
+        if (!bench.open(sim)) {
             state.SkipWithError("the port did not open");
             return;
         }
-        window->Timer1->start();
-        const bool shown = TestSupport::ProcessUntil(
-            [&] {
-                if (window->uniset)
-                    TestSupport::PassPhonebookPause(window->uniset->getHandlers());
-                return window->VTPhonebookModel->rowCount() >= 250;
-            },
-            120000);
+        const bool shown = bench.runUntil([&] { return bench.window().VTPhonebookModel->rowCount() >= 250; }, 120000);
         const double openToRows = open.elapsed() / 1000.0;
         if (!shown) {
             state.SkipWithError("the rows were not shown");
@@ -115,10 +81,8 @@ void BM_FullSimPhonebookAt115200(benchmark::State& state)
                     ok = e.ms;
             }
         }
-        window.reset();
-        FormMain = nullptr;
+        bench.close();
         sim.Stop();
-        Platform::SetTickOffset(0);
 
         double gammu = 0;
         if (TestSupport::HaveGammu()) {
