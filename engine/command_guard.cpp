@@ -168,6 +168,7 @@ void VCommandGuard::reset(uint32_t)
     echoSeen = false;
     echoOn = true;
     lateDue = false;
+    abortsCall = false;
     kind = lkIgnored;
 }
 
@@ -180,6 +181,7 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
         lateDue = false;
     if (!StartsIC(text, "AT"))
         return;
+    abortsCall = waiting && callCommand;
     cmd = HandlerText::UpperAscii(text);
     names = NamesOf(cmd);
     waiting = true;
@@ -210,7 +212,7 @@ VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
     if (final)
         return lkFinal;
     if (IsCallResult(line))
-        return waiting && callCommand ? lkFinal : lkUnsolicited;
+        return waiting && (callCommand || abortsCall) ? lkFinal : lkUnsolicited;
     if (!waiting || line == "RING\r\n")
         return lkUnsolicited;
     const std::string name = NameOfLine(body);
@@ -229,8 +231,12 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         break;
     case lkFinal:
         if (waiting) {
-            echoOn = echoSeen;
+            // The aborted call's result: an answer the device still gives
+            // the command that aborted it is late.
+            const bool aborted = abortsCall && IsCallResult(line);
+            echoOn = echoSeen || (aborted && echoOn);
             finish();
+            lateDue = aborted;
         }
         break;
     case lkInfo:

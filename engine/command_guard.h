@@ -20,6 +20,10 @@
 //    card slot by slot, seconds apart) ends only on its final result; when
 //    nothing of its own has come for the command's limit it is overdue,
 //    and the link watcher's probe settles the line;
+//  - a command written while a dial or an answer awaits its result aborts
+//    the call with its first byte; the rest of it is never answered, so the
+//    call's result ends it too (a result the device gives it all the same
+//    is its late result, as below);
 //  - a final result that comes after its command was ended by quiet, before
 //    the next command's echo, is that command's late result: it ends
 //    nothing else. A device that does not echo gives no such mark: there
@@ -107,6 +111,9 @@ private:
     // A dial, search or send: only lines naming it count as its own.
     bool longCommand = false;
     bool callCommand = false;
+    // Written while a dial or an answer awaited its result: its first byte
+    // aborts the call, whose result ("NO CARRIER") is all that comes.
+    bool abortsCall = false;
     bool echoSeen = false;
     bool echoOn = true;
     // The last command was ended by quiet: its final result may still come.

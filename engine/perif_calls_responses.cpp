@@ -305,6 +305,9 @@ void VPerifCalls::onCallerId(std::string_view text)
 void VPerifCalls::onCallEnd()
 {
     answerPending = false;
+    // A hang-up that aborted a dial ends with it: no try of it is left
+    // to count against the next call's.
+    hangupSends = 0;
     pending = cmdNone;
     statusPollWanted = false;
     const int r = findCallToRelease();

@@ -127,6 +127,11 @@ void VPerifSendingFile::failStation(const std::string& number, const std::string
             item->setFailed(why);
 }
 
+std::string VPerifSendingFile::noFilesText()
+{
+    return window().getLangText("Texts", "StationTakesNoFiles", "Nep\xF8ij\xEDm\xE1 soubory");
+}
+
 // ---- Transfer ----------------------------------------------------------------
 
 void VPerifSendingFile::refuseOpen(VListItemFile* item)
@@ -231,9 +236,15 @@ void VPerifSendingFile::startFromQueue(uint32_t)
         return;
     // The other station said that it takes files (on this call).
     Protikus* party = m.protikus().getCurrent();
-    if (!party || party->isCapabilitiesMissing() || !party->acceptsFiles())
+    if (!party || party->isCapabilitiesMissing())
         return;
     const std::string& number = calls.row(r).number;
+    if (!party->acceptsFiles()) {
+        // Its files wait in vain: they fail, saying why, and the idle call
+        // ends.
+        failStation(number, noFilesText());
+        return;
+    }
     for (VListItemFile* item : queue) {
         if (item->getState() == 1 && item->getPeerNumber() == number) {
             beginTransfer(item, AutoBlockSize);

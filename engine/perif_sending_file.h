@@ -91,6 +91,9 @@ public:
     // The station of the number cannot be reached: its ready rows fail
     // with the text; the next walk of the send list queues them again.
     void failStation(const std::string& number, const std::string& why);
+    // The row text of a file whose station takes no files, in the
+    // language of the moment.
+    std::string noFilesText();
 
     // The part of a path after its last "/".
     static std::string FileNameOf(const std::string& path);

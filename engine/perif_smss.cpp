@@ -2,6 +2,7 @@
 // dialog, and the tick that chooses the next command.
 #include "engine/perif_smss.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/handler_text.h"
@@ -116,6 +117,9 @@ void VPerifSMSs::reset(uint32_t)
     switchMissed.clear();
     switchMisses = 0;
     cpmsAllThree = false;
+    ownSwitchLine.clear();
+    cpmsOwn = false;
+    listedMemories.clear();
     unselectableMemories.clear();
     memoriesGivenUp = false;
     hiddenStorages.clear();
@@ -366,7 +370,7 @@ bool VPerifSMSs::switchMemory(uint32_t now, const std::string& storage)
     }
     if (homeStorage.empty())
         homeStorage = mem[0];
-    sendLineF(now, switchLine(storage));
+    sendSwitch(now, storage);
     return true;
 }
 
@@ -380,6 +384,17 @@ std::string VPerifSMSs::switchLine(const std::string& storage) const
     if (!mem[2].empty() && Quotable(mem[2]))
         line += ",\"" + mem[2] + "\"";
     return line;
+}
+
+void VPerifSMSs::sendSwitch(uint32_t now, const std::string& storage)
+{
+    ownSwitchLine = switchLine(storage);
+    sendLineF(now, ownSwitchLine);
+}
+
+bool VPerifSMSs::listedMemory(const std::string& name) const
+{
+    return std::find(listedMemories.begin(), listedMemories.end(), name) != listedMemories.end();
 }
 
 bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
@@ -398,7 +413,7 @@ bool VPerifSMSs::stepReadsAndDeletes(uint32_t now, bool& stop)
             int index = -1;
             if (l->getWantedReads(storage, index, true) && !storage.empty() && Quotable(storage) &&
                 !unselectable(storage)) {
-                sendLineF(now, switchLine(storage));
+                sendSwitch(now, storage);
                 return true;
             }
             giveUpMemory(std::string(), true);
@@ -506,7 +521,7 @@ bool VPerifSMSs::stepHomeStorage(uint32_t now)
     if (homeStorage.empty() || listingWaits)
         return false;
     if (homeStorage != mem[0] && Quotable(homeStorage)) {
-        sendLineF(now, switchLine(homeStorage));
+        sendSwitch(now, homeStorage);
         return true;
     }
     homeStorage.clear();
@@ -520,8 +535,11 @@ void VPerifSMSs::stepRelisting(uint32_t now)
     if (reports || !window().isChecked(VMainWindowLink::CheckTestSignal))
         return;
     VTixSMSList* l = list();
-    const bool hidden = hiddenStorage(mem[2]);
-    const VTixSMSStorage* receiving = l->getStorageByName(mem[2]);
+    // A device that names no memory 3 is watched through memory 1, where
+    // its messages are read.
+    const std::string& watched = mem[2].empty() ? mem[0] : mem[2];
+    const bool hidden = hiddenStorage(watched);
+    const VTixSMSStorage* receiving = l->getStorageByName(watched);
     if (!hidden && (!receiving || !receiving->GetFirstRead()))
         return;
     // The interval's text is read again at most once a second.
@@ -535,7 +553,7 @@ void VPerifSMSs::stepRelisting(uint32_t now)
     if (!Utils::IsTickElapsed(lastListTick, relistInterval, now))
         return;
     if (hidden)
-        relistCovering(mem[2]);
+        relistCovering(watched);
     else
-        l->invalidateStorage(mem[2]);
+        l->invalidateStorage(watched);
 }

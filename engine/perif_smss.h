@@ -177,6 +177,10 @@ protected:
     // device that takes it only with all three, memories 2 and 3 as the
     // last AT+CPMS? gave them.
     std::string switchLine(const std::string& storage) const;
+    // Sends that switch, marked as the handler's own.
+    void sendSwitch(uint32_t now, const std::string& storage);
+    // The device named the memory in its AT+CPMS=? answer (memory 1).
+    bool listedMemory(const std::string& name) const;
     bool stepRequest(uint32_t now, bool& stop);
     bool stepHomeStorage(uint32_t now);
     void stepRelisting(uint32_t now);
@@ -295,6 +299,12 @@ protected:
     // The device refused the one-memory switch: it is switched with all
     // three memories for the rest of the connection.
     bool cpmsAllThree = false;
+    // The own switch line just written, and whether the switch awaiting
+    // its result is the handler's own (not one typed in the terminal).
+    std::string ownSwitchLine;
+    bool cpmsOwn = false;
+    // The memories of the first group of the device's AT+CPMS=? answer.
+    std::vector<std::string> listedMemories;
     // What keeps the steps from sticking.
     std::string lastCommand;   // the own command last sent, without "AT"
     std::string failedCommand; // the command of the failures counted

@@ -113,6 +113,9 @@ void VPerifSMSs::onCommandSent(uint32_t now)
         return;
     const std::string command(line.substr(2, line.size() - 3));
     commandSeen(command);
+    // Only the handler's own switch tells how the device takes switches.
+    cpmsOwn = pending == pdCpmsSet && !ownSwitchLine.empty() && line.substr(0, line.size() - 1) == ownSwitchLine;
+    ownSwitchLine.clear();
     if (pending != pdNone) {
         setLastSendTime(now);
         // A switch counts its refusals by the memory it asks for, in either
@@ -427,9 +430,10 @@ void VPerifSMSs::takeCpmsRead(const std::string& rest)
             used[1] = StrToIntDef(items[4], -1);
         if (items.size() > 5)
             total[1] = StrToIntDef(items[5], -1);
-        mem[2] = items.size() > 6 ? items[6] : mem[0];
-        used[2] = items.size() > 7 ? StrToIntDef(items[7], -1) : used[0];
-        total[2] = items.size() > 8 ? StrToIntDef(items[8], -1) : total[0];
+        // Memory 3 not named: not known (not memory 1's).
+        mem[2] = items.size() > 6 ? items[6] : std::string();
+        used[2] = items.size() > 7 ? StrToIntDef(items[7], -1) : -1;
+        total[2] = items.size() > 8 ? StrToIntDef(items[8], -1) : -1;
     }
     ++cpmsLine;
 }
@@ -453,6 +457,7 @@ void VPerifSMSs::takeCpmsTest(const std::string& rest)
         if (readable.size() % 3 == 0)
             readable.resize(readable.size() / 3);
     }
+    listedMemories = readable;
     chooseStorages(readable);
     storagesListed = true;
 }

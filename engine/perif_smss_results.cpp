@@ -47,10 +47,11 @@ bool VPerifSMSs::memoriesKnown() const
 void VPerifSMSs::succeeded(uint32_t now)
 {
     VTixSMSList* l = list();
+    // Two lines name memories 1 and 2: memory 3 is not known.
     if (pending == pdCpmsRead && cpmsLine == 2) {
-        mem[2] = mem[0];
-        used[2] = used[0];
-        total[2] = total[0];
+        mem[2].clear();
+        used[2] = -1;
+        total[2] = -1;
     }
     // Asked again at once it would get the same: counted as a refusal,
     // with the pause.
@@ -151,8 +152,10 @@ void VPerifSMSs::failedResult(uint32_t now)
         break;
     case pdCpmsSet:
         // Some devices (an LTE stick) take the switch only with all three
-        // memories: the next try names them.
-        if (cpmsNamed == 1)
+        // memories: the next try names them. Only a refusal of the own
+        // switch to a memory the device lists tells that: a memory it never
+        // listed, or a line typed in the terminal, is refused for itself.
+        if (cpmsNamed == 1 && cpmsOwn && listedMemory(cpmsTarget))
             cpmsAllThree = true;
         break;
     default: break;

@@ -99,8 +99,9 @@ TEST_F(SmsBadInput, AnnouncedInAMemoryTheDeviceDoesNotHave)
     rig->Sim().InjectLine("+CMTI: \"XX\",4");
     ASSERT_NO_FATAL_FAILURE(run(30000));
 
-    // Refused in the one-memory form, then in the three-memory form.
-    EXPECT_EQ(count("AT+CPMS=\"XX\""), 1);
+    // Refused in the one-memory form each time: a memory the device never
+    // listed tells nothing of the form it takes.
+    EXPECT_EQ(count("AT+CPMS=\"XX\""), VPerifSMSs::GiveUpAfter);
     EXPECT_EQ(countPrefix("AT+CPMS=\"XX\""), VPerifSMSs::GiveUpAfter);
     ASSERT_NE(at("XX", 3), nullptr);
     EXPECT_EQ(at("XX", 3)->GetState(), VTixSMS_state_ReadFailed);

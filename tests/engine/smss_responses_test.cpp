@@ -109,14 +109,14 @@ TEST(SmsResponses, MemoriesReadLineByLineOrInOne)
     };
     const TCase cases[] = {
         {{"+CPMS: \"SM\",1,30", "+CPMS: \"ME\",2,100", "+CPMS: \"MT\",3,130"}, {"SM", "ME", "MT"}, {1, 2, 3}, {30, 100, 130}},
-        // Two lines: memory 3 is memory 1.
-        {{"+CPMS: \"SM\",1,30", "+CPMS: \"ME\",2,100"}, {"SM", "ME", "SM"}, {1, 2, 1}, {30, 100, 30}},
-        // One line of two memories: the third is the first.
-        {{"+CPMS: \"ME\",4,100,\"SM\",1,30"}, {"ME", "SM", "ME"}, {4, 1, 4}, {100, 30, 100}},
+        // Two lines: memory 3 is not known.
+        {{"+CPMS: \"SM\",1,30", "+CPMS: \"ME\",2,100"}, {"SM", "ME", ""}, {1, 2, -1}, {30, 100, -1}},
+        // One line of two memories: the third is not known either.
+        {{"+CPMS: \"ME\",4,100,\"SM\",1,30"}, {"ME", "SM", ""}, {4, 1, -1}, {100, 30, -1}},
         // A line of counts first (the answer of a switch) changes nothing.
         {{"+CPMS: 1,30,1,30,1,30", "+CPMS: \"SM\",1,30,\"SM\",1,30,\"SM\",1,30"}, {"SM", "SM", "SM"}, {1, 1, 1}, {30, 30, 30}},
         // Counts that are no numbers: unknown.
-        {{"+CPMS: \"SM\",x,,\"ME\""}, {"SM", "ME", "SM"}, {-1, -1, -1}, {-1, -1, -1}},
+        {{"+CPMS: \"SM\",x,,\"ME\""}, {"SM", "ME", ""}, {-1, -1, -1}, {-1, -1, -1}},
     };
     for (const TCase& c : cases) {
         TSmsRig rig;
@@ -137,7 +137,8 @@ TEST(SmsResponses, MemoriesReadLineByLineOrInOne)
         }
         // Registered as storages, names only.
         for (int k = 0; k < 3; ++k)
-            EXPECT_NE(rig.list.getStorageByName(c.mem[k]), nullptr);
+            if (*c.mem[k])
+                EXPECT_NE(rig.list.getStorageByName(c.mem[k]), nullptr);
         for (int i = 0; i < rig.list.getStorageCount(); ++i)
             EXPECT_NE(rig.list.getStorage(i)->GetName(), "1");
     }

@@ -15,6 +15,7 @@
 #include "engine/perif_sending_file.h"
 #include "tests/engine/engine_on_sim.h"
 #include "tests/engine/linked_stations.h"
+#include "tests/support/code_pages.h"
 #include "tests/support/files.h"
 
 using EngineTest::Both;
@@ -104,4 +105,26 @@ TEST(TransferOnSim, AHundredBytesFromAGm22ToAnM20)
     EXPECT_EQ(row->getState(), 3);
     EXPECT_FALSE(cm.sendingFile().isBusy());
     EXPECT_FALSE(em.receivingFile().isBusy());
+}
+
+// Two TC35 stations: the other takes no files, so the rows fail saying so
+// rather than wait as ready, and the caller ends the call.
+TEST(TransferOnSim, ATc35TakesNoFilesAndTheRowsSaySo)
+{
+    TestSupport::TempDir dir("transfer-refused");
+    ASSERT_TRUE(TestSupport::WriteFile(dir.File("a.bin"), "abc"));
+    TEngineOnSim caller(AnyRate(Numbered("tc35", "+420601000001")));
+    TEngineOnSim callee(AnyRate(Numbered("tc35", "+420601000002")));
+    ModemSim::TModemSim::Link(caller.Sim(), callee.Sim());
+    ASSERT_TRUE(caller.Boot() && callee.Boot());
+    VPerifModem& em = callee.Engine().getHandlers();
+    caller.Engine().addSendFile(dir.File("a.bin"), "+420601000002");
+    caller.Engine().walkSendList(true);
+    ASSERT_TRUE(RunBoth(caller, callee, [&] { return em.calls().row(0).state == 6; }, 60000)) << Both(caller, callee);
+    em.calls().setAnswerPending(true);
+    VListItemFile* row = caller.Engine().getSendList().getItem(0);
+    auto over = [&] { return row->getState() == 4 && RowsFree(caller) && RowsFree(callee); };
+    ASSERT_TRUE(RunBoth(caller, callee, over, 60000)) << Both(caller, callee);
+    EXPECT_EQ(row->getFailText(), TestSupport::Cz("Nepřijímá soubory"));
+    EXPECT_EQ(callee.Engine().getReceivedList().getCount(), 0);
 }

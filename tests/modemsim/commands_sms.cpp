@@ -206,7 +206,8 @@ void Cpms(TCommandContext& ctx)
     }
     case TCmdKind::Read: {
         std::string value;
-        for (int k = 0; k < 3; ++k)
+        const int named = ctx.device.Profile().cpmsReadTwo ? 2 : 3;
+        for (int k = 0; k < named; ++k)
             value += (k ? "," : "") + Quote(sms.Mem(k).name) + "," + counts(k);
         ctx.reply.Info("+CPMS: " + value);
         break;

@@ -1,12 +1,15 @@
 // zelvitor-modemsim: a simulated GSM device on a pseudo-terminal, for trying
 // the program or other AT clients by hand. Prints the pty path, then runs
-// until interrupted or until its script makes the device disappear.
+// until interrupted or until its script makes the device disappear. With
+// a second device (-2) the two can call each other: each prints its pty
+// path, on a line of its own.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +32,10 @@ void Usage()
                  "  -f, --profile-file PATH profile text file\n"
                  "  -b, --pace BAUD         pace output at BAUD (\"line\": at the program's speed)\n"
                  "  -t, --transcript PATH   write the transcript there when done\n"
+                 "  -2, --second PROFILE    a second device (profile file or built-in name)\n"
+                 "                          that the first calls and is called by; numbers\n"
+                 "                          +420601000001 and +420601000002; its transcript\n"
+                 "                          goes beside the first's, \"-2\" added\n"
                  "  -l, --link PATH         make PATH a symbolic link to the pty\n"
                  "  -v, --verbose           print the transcript as it grows (stderr)\n"
                  "  -L, --list              list the built-in profiles\n";
@@ -40,6 +47,7 @@ int main(int argc, char** argv)
 {
     ModemSim::TSimOptions options;
     std::string transcriptPath, linkPath;
+    std::unique_ptr<ModemSim::TProfile> second;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -58,6 +66,11 @@ int main(int argc, char** argv)
             else if (arg == "-b" || arg == "--pace") {
                 const std::string v = value();
                 options.paceBaud = v == "line" ? -1 : std::atoi(v.c_str());
+            } else if (arg == "-2" || arg == "--second") {
+                // A profile file where one is there, else a built-in name.
+                const std::string v = value();
+                second = std::make_unique<ModemSim::TProfile>(
+                    ::access(v.c_str(), F_OK) == 0 ? ModemSim::TProfile::Load(v) : ModemSim::TProfile::Builtin(v));
             } else if (arg == "-t" || arg == "--transcript")
                 transcriptPath = value();
             else if (arg == "-l" || arg == "--link")
@@ -80,9 +93,22 @@ int main(int argc, char** argv)
         }
     }
 
+    std::unique_ptr<ModemSim::TModemSim> other;
+    if (second) {
+        // Two stations that reach each other by these numbers.
+        if (options.profile.ownNumber.empty())
+            options.profile.ownNumber = "+420601000001";
+        ModemSim::TSimOptions otherOptions = options;
+        otherOptions.profile = *second;
+        if (otherOptions.profile.ownNumber.empty() || otherOptions.profile.ownNumber == options.profile.ownNumber)
+            otherOptions.profile.ownNumber = "+420601000002";
+        other = std::make_unique<ModemSim::TModemSim>(otherOptions);
+    }
     ModemSim::TModemSim sim(options);
+    if (other)
+        ModemSim::TModemSim::Link(sim, *other);
     std::string error;
-    if (!sim.Start(&error)) {
+    if (!sim.Start(&error) || (other && !other->Start(&error))) {
         std::cerr << "zelvitor-modemsim: " << error << "\n";
         return 1;
     }
@@ -92,12 +118,14 @@ int main(int argc, char** argv)
             std::cerr << "zelvitor-modemsim: cannot link " << linkPath << ": " << std::strerror(errno) << "\n";
     }
     std::cout << sim.PtyPath() << std::endl;
+    if (other)
+        std::cout << other->PtyPath() << std::endl;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
     size_t shown = 0;
-    while (!g_stop && !sim.Disappeared()) {
+    while (!g_stop && !sim.Disappeared() && !(other && other->Disappeared())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (verbose) {
             const auto entries = sim.Transcript().Entries();
@@ -110,11 +138,22 @@ int main(int argc, char** argv)
         }
     }
     sim.Stop();
+    if (other)
+        other->Stop();
     if (!linkPath.empty())
         ::unlink(linkPath.c_str());
     if (!transcriptPath.empty()) {
         std::ofstream out(transcriptPath, std::ios::binary);
         out << sim.Transcript().ToText();
+    }
+    if (!transcriptPath.empty() && other) {
+        // "modem.txt" -> "modem-2.txt"
+        const size_t dot = transcriptPath.rfind('.');
+        const size_t slash = transcriptPath.rfind('/');
+        const bool suffix = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        std::ofstream out(std::string(transcriptPath).insert(suffix ? dot : transcriptPath.size(), "-2"),
+                          std::ios::binary);
+        out << other->Transcript().ToText();
     }
     return 0;
 }

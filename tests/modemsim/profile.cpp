@@ -494,6 +494,7 @@ TProfile TProfile::Parse(const std::string& text)
             {"cnmi_test", str(p.cnmiTest)},
             {"sms_centre", str(p.smsCentre)},
             {"cpms_all_three", flag(p.cpmsAllThree)},
+            {"cpms_read_two", flag(p.cpmsReadTwo)},
             {"ucs2_names_hex8", flag(p.ucs2NamesHex8)},
             {"phonebook_name_cut", num(p.phonebookNameCut)},
             // Calls

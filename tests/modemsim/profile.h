@@ -106,6 +106,8 @@ struct TProfile {
     // +CPMS= takes memory 1 only with all three memories named (an LTE
     // stick): fewer answer ERROR, and its OK comes without "+CPMS: ".
     bool cpmsAllThree = false;                                  // cpms_all_three
+    // AT+CPMS? names memories 1 and 2 only (an older device): no memory 3.
+    bool cpmsReadTwo = false;                                   // cpms_read_two
     // Phonebook memories (keys phonebook, phonebook_entry, phonebook_pin2).
     TPhonebookMemories phonebooks = TPhonebookMemories::Default();
     // In UCS2 a name is sent unquoted as hex of its 8-bit (Latin-1) text
