@@ -93,6 +93,13 @@ std::string VPerifPhonebook::currentStorageName() const
 void VPerifPhonebook::setWantedStorage(const std::string& text)
 {
     phonebook->setWantedStorage(text);
+    // The user's choice of a memory given up after refused selections is
+    // a new try, within the same limits (a PIN2 given meanwhile).
+    const std::string& wanted = phonebook->getWantedStorage();
+    for (int i = 0; i < phonebook->storageCount(); ++i)
+        if (VTixPhoneBookStorage* storage = phonebook->storageAt(i);
+            storage->getName() == wanted && storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures)
+            storage->resetFailures();
 }
 
 void VPerifPhonebook::setDisplayedStorage(const std::string& text)
@@ -326,10 +333,11 @@ bool VPerifPhonebook::choose(uint32_t now)
     const VTixPhoneBookStorage* storage = phonebook->storageByName(wanted);
     if (storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures) {
         selectItem(device);
-        window().messageBox2(Tixutils::SafePrintf(window().getLangText(VTixPhoneBook::Section, "StorageRefused",
-                                                                       "Pam\xEC\x9D %1 nelze vybrat: %2"),
-                                                  {wanted, storage->getFailureReason()}),
-                             W::MB_ICONEXCLAMATION);
+        // Told without holding the tick: the device goes on being polled
+        // while the box is open.
+        const std::string said = window().getLangText(VTixPhoneBook::Section, "StorageRefused",
+                                                      "Pam\xEC\x9D %1 nelze vybrat: %2");
+        window().noticeBox(Tixutils::SafePrintf(said, {wanted, storage->getFailureReason()}), W::MB_ICONEXCLAMATION);
         return false;
     }
     selectStorage(now, wanted, true);

@@ -294,15 +294,49 @@ TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
     // FD needs PIN2: chosen, it is asked for no more than a selection may
     // be; the selector shows the device's memory again, with the reason.
     ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
+    // The box read for 20 s: the device is polled meanwhile (AT+CSQ every 15 s).
+    std::vector<int64_t> csq;
+    int64_t openMs = -1, closedMs = -1;
+    auto lastMs = [&] { return sim->Transcript().Entries().back().ms; };
+    w().VTixAppInfo1->SetMessageBoxResponder([&](const std::string&, const std::string& text, unsigned flags) {
+        boxes.push_back({text, flags});
+        if (openMs < 0) {
+            openMs = lastMs();
+            RunFor(20000);
+            closedMs = lastMs();
+        }
+        return int(VMainWindowLink::IDOK);
+    });
+    auto fdSelects = [&] {
+        const auto commands = sim->Transcript().Commands();
+        return std::count(commands.begin(), commands.end(), "AT+CPBS=\"FD\"");
+    };
+    const auto atStart = fdSelects();
     w().RGroupPBStorage->Button(2)->click();
-    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }, 10000)) << sim->Transcript().ToText();
+    ASSERT_TRUE(RunUntil([&] { return closedMs >= 0; }, 40000)) << sim->Transcript().ToText();
     EXPECT_EQ(boxes.back().text, Cz("Paměť FD nelze vybrat: +CME ERROR: SIM PIN2 required"));
     EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 0);
+    auto polls = [&] {
+        csq.clear();
+        for (const auto& e : sim->Transcript().Entries())
+            if (e.direction == ModemSim::TDirection::Command && e.data == "AT+CSQ")
+                csq.push_back(e.ms);
+        return csq.size() >= 2 && csq.front() < openMs && csq.back() > closedMs;
+    };
+    ASSERT_TRUE(RunUntil(polls, 20000)) << sim->Transcript().ToText();
+    for (size_t i = 1; i < csq.size(); ++i)
+        if (csq[i] > openMs && csq[i - 1] < closedMs)
+            EXPECT_LE(csq[i] - csq[i - 1], 15000 + 2000) << "at " << csq[i] << "\n" << sim->Transcript().ToText();
     // A pause of the phonebook on: not asked again, not told again.
     RunFor(VPerifPhonebook::PauseMs + 1000);
     EXPECT_EQ(boxes.size(), 1u);
-    const auto commands = sim->Transcript().Commands();
-    EXPECT_LE(std::count(commands.begin(), commands.end(), "AT+CPBS=\"FD\""), VTixPhoneBookStorage::MaxFailures);
+    EXPECT_LE(fdSelects() - atStart, VTixPhoneBookStorage::MaxFailures);
+    // Chosen again after the message: a new try, within the same limits.
+    const auto again = fdSelects();
+    w().RGroupPBStorage->Button(2)->click();
+    ASSERT_TRUE(RunUntil([&] { return boxes.size() == 2; }, 30000)) << sim->Transcript().ToText();
+    EXPECT_GE(fdSelects() - again, 1);
+    EXPECT_LE(fdSelects() - again, VTixPhoneBookStorage::MaxFailures);
     // Another memory chosen is selected.
     w().RGroupPBStorage->Button(1)->click();
     ASSERT_TRUE(RunUntil([&] { return Idle() && Model().getDeviceStorage()->getName() == "ME"; }, 30000))
