@@ -32,11 +32,15 @@ struct PhonebookFaults : ::testing::Test {
     // given), every memory read.
     void boot(const std::vector<std::string>& faults = {}, const std::string& cscsTest = "")
     {
-        Platform::SetTickOffset(0);
         ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
         profile.faults = faults;
         if (!cscsTest.empty())
             profile.cscsTest = cscsTest;
+        bootOn(profile);
+    }
+    void bootOn(const ModemSim::TProfile& profile)
+    {
+        Platform::SetTickOffset(0);
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
         std::string error;
@@ -82,6 +86,27 @@ struct PhonebookFaults : ::testing::Test {
         const TTranscript& t = rig->Sim().Transcript();
         const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
         EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
+    }
+    // The entry at `from` given the position `to` in its position cell.
+    void move(int from, int to)
+    {
+        VTixPhoneBook& model = handler().getPhonebook();
+        model.setDisplayedStorage("SM");
+        model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
+                          std::to_string(to));
+    }
+    // Where in the transcript the device saw `command` first, -1 never.
+    int64_t firstAt(const std::string& command)
+    {
+        const std::vector<std::string> commands = rig->Sim().Transcript().Commands();
+        const auto it = std::find(commands.begin(), commands.end(), command);
+        return it == commands.end() ? -1 : int64_t(it - commands.begin());
+    }
+    bool hasEntry(int index)
+    {
+        bool has = false;
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { has = d.phonebook.Find("SM")->entries.count(index) > 0; });
+        return has;
     }
     std::u16string deviceText(int index)
     {
@@ -269,4 +294,96 @@ TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
             EXPECT_EQ(sm().getRecord(250)->getDeviceText(), "Posledni") << t.ToText();
         rig.reset();
     }
+}
+
+// A move: the new position written first, the old one cleared only after
+// the device took it; a write refused there leaves the entry where it was
+// (and the row at the new position says why), a refused delete leaves it
+// at both positions, never at none.
+TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritten)
+{
+    const std::string write = "AT+CPBW=7,\"603555111\",129,\"Petr\"";
+    for (const char* fault : {"", "+CPBW=7,* answer +CME ERROR: 100", "+CPBW=2* answer +CME ERROR: 100"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_NO_FATAL_FAILURE(boot(*fault ? std::vector<std::string>{fault} : std::vector<std::string>{}));
+        move(2, 7);
+        VTixPhoneBookRecord& moved = *sm().findRecord(7, false);
+        ASSERT_TRUE(rig->RunUntil([&] { return idle() && !sm().getRecord(7)->needsWrite(); }, 60000))
+            << rig->Sim().Transcript().ToText();
+        ASSERT_NO_FATAL_FAILURE(quietMinute());
+        const TTranscript& t = rig->Sim().Transcript();
+        if (*fault == '\0') {
+            ASSERT_GE(firstAt(write), 0) << t.ToText();
+            EXPECT_LT(firstAt(write), firstAt("AT+CPBW=2")) << t.ToText();
+            EXPECT_FALSE(hasEntry(2));
+        } else if (std::string(fault).find("=7") != std::string::npos) {
+            EXPECT_EQ(writesOf(7).size(), size_t(VTixPhoneBookRecord::MaxWriteRefusals)) << t.ToText();
+            EXPECT_TRUE(writesOf(2).empty()) << "not deleted\n" << t.ToText();
+            EXPECT_TRUE(hasEntry(2));
+            EXPECT_FALSE(hasEntry(7));
+            VTixPhoneBook& model = handler().getPhonebook();
+            const int row = model.nodeOfRecord(&moved);
+            EXPECT_EQ(model.treeGetImageIndex(row, VTixPhoneBook::tcIndex), VTixPhoneBook::imageRefused);
+            EXPECT_NE(model.treeGetHint(row).find("+CME ERROR: unknown"), std::string::npos);
+            EXPECT_EQ(sm().findRecord(2, false)->getEditedText(), "Petr") << "shown at its place again";
+            EXPECT_FALSE(sm().findRecord(2, false)->isPending());
+            // Read anew after a restart: where the device keeps it.
+            rig->Engine().restart(Platform::GetTickCount());
+            ASSERT_TRUE(rig->RunUntil(
+                [&] {
+                    const VTixPhoneBook& m = handler().getPhonebook();
+                    return m.storageCount() > 0 && m.storageAt(0)->isLimitsKnown() && idle();
+                },
+                60000))
+                << t.ToText();
+            ASSERT_NE(sm().findRecord(2, false), nullptr);
+            EXPECT_EQ(sm().findRecord(2, false)->getDeviceText(), "Petr");
+            EXPECT_EQ(sm().findRecord(7, false), nullptr);
+        } else {
+            EXPECT_EQ(writesOf(7).size(), 1u) << t.ToText();
+            EXPECT_TRUE(hasEntry(2) && hasEntry(7)) << t.ToText();
+            EXPECT_TRUE(sm().findRecord(2, false)->isGivenUp());
+        }
+        rig.reset();
+    }
+}
+
+// Names with letters the code page lacks, moved on the device in UCS2: the
+// new position gets the hex the device sent, the name being no edit.
+TEST_F(PhonebookFaults, AMovedNameGoesAsTheDeviceSentIt)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.phonebooks.Find("SM")->entries[3] = {"603000003", 129, u"\u03A9mega \u0141ukasz"};
+    profile.phonebooks.Find("SM")->entries[4] = {"603000004", 129, u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432"};
+    ASSERT_NO_FATAL_FAILURE(bootOn(profile));
+    move(3, 8);
+    move(4, 9);
+    ASSERT_TRUE(rig->RunUntil([&] { return idle() && !sm().getRecord(8)->isPending() && !sm().getRecord(9)->isPending(); },
+                              60000))
+        << rig->Sim().Transcript().ToText();
+    EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603000003\",129,"
+                                                    "\"03A9006D006500670061002001410075006B00610073007A\""})
+        << rig->Sim().Transcript().ToText();
+    EXPECT_EQ(writesOf(9), std::vector<std::string>{"AT+CPBW=9,\"603000004\",129,"
+                                                    "\"041804320430043D0020041F043504420440043E0432\""});
+    EXPECT_EQ(deviceText(8), u"\u03A9mega \u0141ukasz");
+    EXPECT_EQ(deviceText(9), u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432");
+}
+
+// A phone in 8859-1 without UCS2 (the T10s): a number edited alone sends
+// the name byte for byte as read, not folded to plain letters.
+TEST_F(PhonebookFaults, ANameNotEditedGoesBackInTheDevicesOwnSet)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("t10s");
+    profile.charset = "8859-1";
+    profile.phonebooks.Find("SM")->entries[5] = {"603000005", 129, u"M\u00FCller Cr\u00E8me"};
+    ASSERT_NO_FATAL_FAILURE(bootOn(profile));
+    ASSERT_EQ(sm().getRecord(5)->getDeviceText(), "M\xFCller Cr\xE8me");
+    VTixPhoneBookRecord& entry = *sm().getRecord(5);
+    ASSERT_TRUE(entry.setEditedNumber("603000055"));
+    entry.markPending(false);
+    ASSERT_TRUE(rig->RunUntil([&] { return idle() && !entry.isPending(); }, 30000)) << rig->Sim().Transcript().ToText();
+    EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"603000055\",129,\"M\xFCller Cr\xE8me\""})
+        << rig->Sim().Transcript().ToText();
+    EXPECT_EQ(deviceText(5), u"M\u00FCller Cr\u00E8me");
 }

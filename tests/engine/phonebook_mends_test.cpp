@@ -424,3 +424,26 @@ TEST_F(PhonebookRig, TheSelectedMemoryAnsweredLateIsTakenAndNotAskedAgain)
         after = next(1000);
     EXPECT_EQ(after, "AT+CPBR=?") << "ME is read";
 }
+
+// A device in IRA whose names hold 8-bit bytes: a number edited alone
+// sends the name byte for byte as read; an edited name goes folded.
+TEST_F(PhonebookRig, ANameNotEditedGoesBackByteForByte)
+{
+    VDeviceCharset& charset = rig.modem.charset();
+    charset.onCommandSent("AT+CSCS?\r");
+    charset.onResponse("+CSCS: \"IRA\"\r\n");
+    charset.onResponse("OK\r\n");
+    smRead({"+CPBR: 2,\"603555111\",129,\"M\xFCller Cr\xE8me\""});
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    VTixPhoneBookRecord* two = entry("SM", 2);
+    ASSERT_TRUE(two->setEditedNumber("603555112"));
+    two->markPending(false);
+    exchange("AT+CPBW=2,\"603555112\",129,\"M\xFCller Cr\xE8me\"", {});
+    EXPECT_EQ(two->getDeviceText(), "M\xFCller Cr\xE8me");
+    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555112\",129,\"M\xFCller Cr\xE8me\""});
+    two->setEditedText("M\xFCller");
+    two->markPending(false);
+    exchange("AT+CPBW=2,\"603555112\",129,\"Muller\"", {});
+}

@@ -139,7 +139,7 @@ TEST_F(PhonebookView, APositionOutsideTheRangeLeavesTheEntry)
     EXPECT_EQ(rig.NextWrite(), "");
 }
 
-TEST_F(PhonebookView, AMoveWritesTheTargetAndClearsTheOldPositionInAscendingOrder)
+TEST_F(PhonebookView, AMoveWritesTheNewPositionBeforeClearingTheOld)
 {
     rig.Sm({{1, "+420602123456", "Jan"}, {5, "605000005", "Pavel"}});
     model.treeNewText(rig.Row(5), VTixPhoneBook::tcIndex, " 9");
@@ -150,12 +150,32 @@ TEST_F(PhonebookView, AMoveWritesTheTargetAndClearsTheOldPositionInAscendingOrde
     EXPECT_EQ(rig.Entry(9)->getEditedNumber(), "605000005");
     EXPECT_TRUE(rig.Entry(5)->needsWrite());
     EXPECT_EQ(rig.Entry(5)->getEditedText(), "");
-    EXPECT_EQ(rig.NextWrite(), "SM 5::0:") << "the old position deleted first";
-    rig.Written(5);
-    EXPECT_EQ(rig.NextWrite(), "SM 9:605000005:129:Pavel");
+    EXPECT_EQ(rig.NextWrite(), "SM 9:605000005:129:Pavel") << "the new position written first";
     rig.Written(9);
+    EXPECT_EQ(rig.NextWrite(), "SM 5::0:");
+    rig.Written(5);
     EXPECT_EQ(rig.NextWrite(), "");
     EXPECT_EQ(rig.Indexes(), "1,9,10000");
+    // Downward: the new position comes first anyway.
+    model.treeNewText(rig.Row(9), VTixPhoneBook::tcIndex, "3");
+    EXPECT_EQ(rig.NextWrite(), "SM 3:605000005:129:Pavel");
+    rig.Written(3);
+    EXPECT_EQ(rig.NextWrite(), "SM 9::0:");
+}
+
+TEST_F(PhonebookView, AMoveWhoseNewPositionIsGivenUpKeepsTheOldOne)
+{
+    rig.Sm({{2, "602", "Petr"}});
+    model.treeNewText(rig.Row(2), VTixPhoneBook::tcIndex, "7");
+    // Moved on before any write: the old position waits for the last one.
+    model.treeNewText(rig.Row(7), VTixPhoneBook::tcIndex, "8");
+    EXPECT_EQ(rig.NextWrite(), "SM 8:602:129:Petr");
+    for (int i = 0; i < VTixPhoneBookRecord::MaxWriteRefusals; ++i)
+        rig.Entry(8)->noteRefusal("+CME ERROR: 100");
+    EXPECT_EQ(rig.NextWrite(), "") << "no delete of 2";
+    EXPECT_EQ(rig.Entry(2)->getEditedNumber() + "|" + rig.Entry(2)->getEditedText(), "602|Petr");
+    EXPECT_FALSE(rig.Entry(2)->isPending());
+    EXPECT_EQ(model.treeGetImageIndex(rig.Row(8), 0), VTixPhoneBook::imageRefused) << "the new row says why";
 }
 
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
