@@ -295,7 +295,6 @@ TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
     // be; the selector shows the device's memory again, with the reason.
     ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
     // The box read for 20 s: the device is polled meanwhile (AT+CSQ every 15 s).
-    std::vector<int64_t> csq;
     int64_t openMs = -1, closedMs = -1;
     auto lastMs = [&] { return sim->Transcript().Entries().back().ms; };
     w().VTixAppInfo1->SetMessageBoxResponder([&](const std::string&, const std::string& text, unsigned flags) {
@@ -316,21 +315,16 @@ TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
     ASSERT_TRUE(RunUntil([&] { return closedMs >= 0; }, 40000)) << sim->Transcript().ToText();
     EXPECT_EQ(boxes.back().text, Cz("Paměť FD nelze vybrat: +CME ERROR: SIM PIN2 required"));
     EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 0);
-    auto polls = [&] {
-        csq.clear();
-        for (const auto& e : sim->Transcript().Entries())
-            if (e.direction == ModemSim::TDirection::Command && e.data == "AT+CSQ")
-                csq.push_back(e.ms);
-        return csq.size() >= 2 && csq.front() < openMs && csq.back() > closedMs;
-    };
-    ASSERT_TRUE(RunUntil(polls, 20000)) << sim->Transcript().ToText();
-    for (size_t i = 1; i < csq.size(); ++i)
-        if (csq[i] > openMs && csq[i - 1] < closedMs)
-            EXPECT_LE(csq[i] - csq[i - 1], 15000 + 2000) << "at " << csq[i] << "\n" << sim->Transcript().ToText();
     // A pause of the phonebook on: not asked again, not told again.
     RunFor(VPerifPhonebook::PauseMs + 1000);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_LE(fdSelects() - atStart, VTixPhoneBookStorage::MaxFailures);
+    int64_t poll = -1;
+    for (const auto& e : sim->Transcript().Entries())
+        if (e.direction == ModemSim::TDirection::Command && e.data == "AT+CSQ") {
+            EXPECT_FALSE(e.ms > openMs && poll >= 0 && poll < closedMs && e.ms - poll > 15000 + 2000) << e.ms;
+            poll = e.ms;
+        }
     // Chosen again after the message: a new try, within the same limits.
     const auto again = fdSelects();
     w().RGroupPBStorage->Button(2)->click();

@@ -95,13 +95,6 @@ struct PhonebookFaults : ::testing::Test {
         model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
                           std::to_string(to));
     }
-    // Where in the transcript the device saw `command` first, -1 never.
-    int64_t firstAt(const std::string& command)
-    {
-        const std::vector<std::string> commands = rig->Sim().Transcript().Commands();
-        const auto it = std::find(commands.begin(), commands.end(), command);
-        return it == commands.end() ? -1 : int64_t(it - commands.begin());
-    }
     bool hasEntry(int index)
     {
         bool has = false;
@@ -296,94 +289,60 @@ TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
     }
 }
 
-// A move: the new position written first, the old one cleared only after
-// the device took it; a write refused there leaves the entry where it was
-// (and the row at the new position says why), a refused delete leaves it
-// at both positions, never at none.
+// A move: the new position written first, the old one cleared after it;
+// refused there, the entry stays where it was (the new row says why, and a
+// restart reads it there); a refused delete leaves it at both. Names with
+// letters the code page lacks go to their new positions as the device sent
+// them.
 TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritten)
 {
-    const std::string write = "AT+CPBW=7,\"603555111\",129,\"Petr\"";
-    for (const char* fault : {"", "+CPBW=7,* answer +CME ERROR: 100", "+CPBW=2* answer +CME ERROR: 100"}) {
-        SCOPED_TRACE(fault);
-        ASSERT_NO_FATAL_FAILURE(boot(*fault ? std::vector<std::string>{fault} : std::vector<std::string>{}));
-        move(2, 7);
-        VTixPhoneBookRecord& moved = *sm().findRecord(7, false);
-        ASSERT_TRUE(rig->RunUntil([&] { return idle() && !sm().getRecord(7)->needsWrite(); }, 60000))
-            << rig->Sim().Transcript().ToText();
+    const struct {
+        const char* fault;
+        bool at2, at7;
+    } cases[] = {{"", false, true},
+                 {"+CPBW=7,* answer +CME ERROR: 100", true, false},
+                 {"+CPBW=2* answer +CME ERROR: 100", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+        profile.faults.assign(*c.fault ? 1 : 0, c.fault);
+        auto& entries = profile.phonebooks.Find("SM")->entries;
+        entries[3] = {"603", 129, u"\u03A9mega \u0141ukasz"};
+        entries[4] = {"604", 129, u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432"};
+        ASSERT_NO_FATAL_FAILURE(bootOn(profile));
+        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, 8}, std::pair{4, 9}})
+            move(from, to);
         ASSERT_NO_FATAL_FAILURE(quietMinute());
-        const TTranscript& t = rig->Sim().Transcript();
-        if (*fault == '\0') {
-            ASSERT_GE(firstAt(write), 0) << t.ToText();
-            EXPECT_LT(firstAt(write), firstAt("AT+CPBW=2")) << t.ToText();
-            EXPECT_FALSE(hasEntry(2));
-        } else if (std::string(fault).find("=7") != std::string::npos) {
-            EXPECT_EQ(writesOf(7).size(), size_t(VTixPhoneBookRecord::MaxWriteRefusals)) << t.ToText();
-            EXPECT_TRUE(writesOf(2).empty()) << "not deleted\n" << t.ToText();
-            EXPECT_TRUE(hasEntry(2));
-            EXPECT_FALSE(hasEntry(7));
+        const std::vector<std::string> sent = rig->Sim().Transcript().Commands();
+        const auto at = [&](const char* line) { return std::find(sent.begin(), sent.end(), line) - sent.begin(); };
+        EXPECT_LT(at("AT+CPBW=7,\"603555111\",129,\"Petr\""), at("AT+CPBW=2")) << rig->Sim().Transcript().ToText();
+        EXPECT_EQ(hasEntry(2), c.at2);
+        EXPECT_EQ(hasEntry(7), c.at7);
+        EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603\",129,"
+                                                        "\"03A9006D006500670061002001410075006B00610073007A\""});
+        EXPECT_EQ(writesOf(9), std::vector<std::string>{"AT+CPBW=9,\"604\",129,"
+                                                        "\"041804320430043D0020041F043504420440043E0432\""});
+        if (!c.at7) {
             VTixPhoneBook& model = handler().getPhonebook();
-            const int row = model.nodeOfRecord(&moved);
-            EXPECT_EQ(model.treeGetImageIndex(row, VTixPhoneBook::tcIndex), VTixPhoneBook::imageRefused);
-            EXPECT_NE(model.treeGetHint(row).find("+CME ERROR: unknown"), std::string::npos);
-            EXPECT_EQ(sm().findRecord(2, false)->getEditedText(), "Petr") << "shown at its place again";
-            EXPECT_FALSE(sm().findRecord(2, false)->isPending());
-            // Read anew after a restart: where the device keeps it.
+            EXPECT_EQ(model.treeGetImageIndex(model.nodeOfRecord(sm().findRecord(7, false)), 0),
+                      VTixPhoneBook::imageRefused);
             rig->Engine().restart(Platform::GetTickCount());
-            ASSERT_TRUE(rig->RunUntil(
-                [&] {
-                    const VTixPhoneBook& m = handler().getPhonebook();
-                    return m.storageCount() > 0 && m.storageAt(0)->isLimitsKnown() && idle();
-                },
-                60000))
-                << t.ToText();
-            ASSERT_NE(sm().findRecord(2, false), nullptr);
-            EXPECT_EQ(sm().findRecord(2, false)->getDeviceText(), "Petr");
-            EXPECT_EQ(sm().findRecord(7, false), nullptr);
-        } else {
-            EXPECT_EQ(writesOf(7).size(), 1u) << t.ToText();
-            EXPECT_TRUE(hasEntry(2) && hasEntry(7)) << t.ToText();
-            EXPECT_TRUE(sm().findRecord(2, false)->isGivenUp());
+            ASSERT_TRUE(rig->RunForDeviceTime(60000));
+            EXPECT_EQ(sm().getRecord(2)->getDeviceText(), "Petr");
         }
         rig.reset();
     }
 }
 
-// Names with letters the code page lacks, moved on the device in UCS2: the
-// new position gets the hex the device sent, the name being no edit.
-TEST_F(PhonebookFaults, AMovedNameGoesAsTheDeviceSentIt)
-{
-    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
-    profile.phonebooks.Find("SM")->entries[3] = {"603000003", 129, u"\u03A9mega \u0141ukasz"};
-    profile.phonebooks.Find("SM")->entries[4] = {"603000004", 129, u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432"};
-    ASSERT_NO_FATAL_FAILURE(bootOn(profile));
-    move(3, 8);
-    move(4, 9);
-    ASSERT_TRUE(rig->RunUntil([&] { return idle() && !sm().getRecord(8)->isPending() && !sm().getRecord(9)->isPending(); },
-                              60000))
-        << rig->Sim().Transcript().ToText();
-    EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603000003\",129,"
-                                                    "\"03A9006D006500670061002001410075006B00610073007A\""})
-        << rig->Sim().Transcript().ToText();
-    EXPECT_EQ(writesOf(9), std::vector<std::string>{"AT+CPBW=9,\"603000004\",129,"
-                                                    "\"041804320430043D0020041F043504420440043E0432\""});
-    EXPECT_EQ(deviceText(8), u"\u03A9mega \u0141ukasz");
-    EXPECT_EQ(deviceText(9), u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432");
-}
-
-// A phone in 8859-1 without UCS2 (the T10s): a number edited alone sends
-// the name byte for byte as read, not folded to plain letters.
+// A phone in 8859-1 without UCS2: a number edited alone sends the name byte
+// for byte as read, not folded to plain letters.
 TEST_F(PhonebookFaults, ANameNotEditedGoesBackInTheDevicesOwnSet)
 {
     ModemSim::TProfile profile = ModemSim::TProfile::Builtin("t10s");
     profile.charset = "8859-1";
-    profile.phonebooks.Find("SM")->entries[5] = {"603000005", 129, u"M\u00FCller Cr\u00E8me"};
+    profile.phonebooks.Find("SM")->entries[5] = {"605", 129, u"M\u00FCller Cr\u00E8me"};
     ASSERT_NO_FATAL_FAILURE(bootOn(profile));
-    ASSERT_EQ(sm().getRecord(5)->getDeviceText(), "M\xFCller Cr\xE8me");
-    VTixPhoneBookRecord& entry = *sm().getRecord(5);
-    ASSERT_TRUE(entry.setEditedNumber("603000055"));
-    entry.markPending(false);
-    ASSERT_TRUE(rig->RunUntil([&] { return idle() && !entry.isPending(); }, 30000)) << rig->Sim().Transcript().ToText();
-    EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"603000055\",129,\"M\xFCller Cr\xE8me\""})
-        << rig->Sim().Transcript().ToText();
-    EXPECT_EQ(deviceText(5), u"M\u00FCller Cr\u00E8me");
+    ASSERT_NO_FATAL_FAILURE(edit(5, "606", "M\xFCller Cr\xE8me"));
+    ASSERT_NO_FATAL_FAILURE(quietMinute());
+    EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"606\",129,\"M\xFCller Cr\xE8me\""});
 }

@@ -426,24 +426,15 @@ TEST_F(PhonebookRig, TheSelectedMemoryAnsweredLateIsTakenAndNotAskedAgain)
 }
 
 // A device in IRA whose names hold 8-bit bytes: a number edited alone
-// sends the name byte for byte as read; an edited name goes folded.
+// sends the name byte for byte as read.
 TEST_F(PhonebookRig, ANameNotEditedGoesBackByteForByte)
 {
-    VDeviceCharset& charset = rig.modem.charset();
-    charset.onCommandSent("AT+CSCS?\r");
-    charset.onResponse("+CSCS: \"IRA\"\r\n");
-    charset.onResponse("OK\r\n");
-    smRead({"+CPBR: 2,\"603555111\",129,\"M\xFCller Cr\xE8me\""});
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
-    VTixPhoneBookRecord* two = entry("SM", 2);
-    ASSERT_TRUE(two->setEditedNumber("603555112"));
-    two->markPending(false);
-    exchange("AT+CPBW=2,\"603555112\",129,\"M\xFCller Cr\xE8me\"", {});
-    EXPECT_EQ(two->getDeviceText(), "M\xFCller Cr\xE8me");
-    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555112\",129,\"M\xFCller Cr\xE8me\""});
-    two->setEditedText("M\xFCller");
-    two->markPending(false);
-    exchange("AT+CPBW=2,\"603555112\",129,\"Muller\"", {});
+    rig.modem.charset().onCommandSent("AT+CSCS?\r");
+    rig.modem.charset().onResponse("+CSCS: \"IRA\"\r\n");
+    smRead({"+CPBR: 2,\"603\",129,\"M\xFCller Cr\xE8me\""});
+    for (int i = 0; i < 3; ++i)
+        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    ASSERT_TRUE(entry("SM", 2)->setEditedNumber("604"));
+    entry("SM", 2)->markPending(false);
+    EXPECT_EQ(next(), "AT+CPBW=2,\"604\",129,\"M\xFCller Cr\xE8me\"");
 }

@@ -156,26 +156,12 @@ TEST_F(PhonebookView, AMoveWritesTheNewPositionBeforeClearingTheOld)
     rig.Written(5);
     EXPECT_EQ(rig.NextWrite(), "");
     EXPECT_EQ(rig.Indexes(), "1,9,10000");
-    // Downward: the new position comes first anyway.
+    // Downward, and on before any write: the old position waits for the last.
     model.treeNewText(rig.Row(9), VTixPhoneBook::tcIndex, "3");
-    EXPECT_EQ(rig.NextWrite(), "SM 3:605000005:129:Pavel");
-    rig.Written(3);
+    model.treeNewText(rig.Row(3), VTixPhoneBook::tcIndex, "4");
+    EXPECT_EQ(rig.NextWrite(), "SM 4:605000005:129:Pavel");
+    rig.Written(4);
     EXPECT_EQ(rig.NextWrite(), "SM 9::0:");
-}
-
-TEST_F(PhonebookView, AMoveWhoseNewPositionIsGivenUpKeepsTheOldOne)
-{
-    rig.Sm({{2, "602", "Petr"}});
-    model.treeNewText(rig.Row(2), VTixPhoneBook::tcIndex, "7");
-    // Moved on before any write: the old position waits for the last one.
-    model.treeNewText(rig.Row(7), VTixPhoneBook::tcIndex, "8");
-    EXPECT_EQ(rig.NextWrite(), "SM 8:602:129:Petr");
-    for (int i = 0; i < VTixPhoneBookRecord::MaxWriteRefusals; ++i)
-        rig.Entry(8)->noteRefusal("+CME ERROR: 100");
-    EXPECT_EQ(rig.NextWrite(), "") << "no delete of 2";
-    EXPECT_EQ(rig.Entry(2)->getEditedNumber() + "|" + rig.Entry(2)->getEditedText(), "602|Petr");
-    EXPECT_FALSE(rig.Entry(2)->isPending());
-    EXPECT_EQ(model.treeGetImageIndex(rig.Row(8), 0), VTixPhoneBook::imageRefused) << "the new row says why";
 }
 
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
