@@ -441,6 +441,7 @@ public:
     std::string getLangText(const std::string& Section, const std::string& Key,
                             const std::string& Default, int Index) override;
     int messageBox2(const std::string& Text, int Flags) override;
+    void noticeBox(const std::string& Text, int Flags) override;
     int messageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     std::string dateTimeText(double DateTime) override;
     void terminalAddLine(const char* Text, int Length, bool Binary) override;
@@ -625,6 +626,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Boxes the tick asked to tell (noticeBox, form_main_link.cpp): shown
+    // after it, on a timer of their own, one by one, while ticks go on.
+    std::vector<std::pair<std::string, int>> notices;
+    QTimer* noticeTimer = nullptr;
+    bool showingNotice = false;
+    void showNotices();
+
     // ---- Layout (form_main_layout.cpp) ----------------------------------
     void buildMenus();
     void buildTopBar(QWidget* parent, class QBoxLayout* into);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,36 @@ std::string TFormMain::text(const char* key, const char* czech)
 int TFormMain::messageBox2(const std::string& Text, int Flags)
 {
     return VTixAppInfo1->MessageBox2(Text, unsigned(Flags));
+}
+
+void TFormMain::noticeBox(const std::string& Text, int Flags)
+{
+    notices.emplace_back(Text, Flags);
+    // On a timer of its own: Qt fires no timer again while its own slot
+    // runs, so a box opened within the tick's slot would stop the tick,
+    // and with it the engine, until it is answered. (A call queued from
+    // the tick would run within it: the tick sends the posted events.)
+    if (!noticeTimer) {
+        noticeTimer = new QTimer(this);
+        noticeTimer->setSingleShot(true);
+        connect(noticeTimer, &QTimer::timeout, this, [this] { showNotices(); });
+    }
+    noticeTimer->start(0);
+}
+
+void TFormMain::showNotices()
+{
+    // One at a time: one asked for while a box is open (by a tick of its
+    // loop) follows once it is answered.
+    if (showingNotice)
+        return;
+    showingNotice = true;
+    while (!notices.empty()) {
+        const std::pair<std::string, int> notice = notices.front();
+        notices.erase(notices.begin());
+        messageBox2(notice.first, notice.second);
+    }
+    showingNotice = false;
 }
 
 int TFormMain::messageBox(const std::string& Text, const std::string& Caption, int Flags)

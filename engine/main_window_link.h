@@ -106,6 +106,11 @@ public:
     // Modal box captioned with the application name; Win32 flags in, the
     // button code out (IDYES, IDNO, IDCANCEL, IDOK).
     virtual int messageBox2(const std::string& Text, int Flags) = 0;
+    // A box that only tells (an OK box), asked for from within the tick:
+    // the window shows it once the tick is over, so that the engine goes
+    // on while it is open; the caller does not wait for it. A window
+    // without a tick of its own shows it at once.
+    virtual void noticeBox(const std::string& Text, int Flags) { messageBox2(Text, Flags); }
     // Modal box with its own caption (internal faults: "Error", MB_ICONERROR).
     virtual int messageBox(const std::string& Text, const std::string& Caption, int Flags) = 0;
     // The date-and-time text of the current language's locale (short date,

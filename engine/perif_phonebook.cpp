@@ -88,6 +88,13 @@ std::string VPerifPhonebook::currentStorageName() const
 void VPerifPhonebook::setWantedStorage(const std::string& text)
 {
     phonebook->setWantedStorage(text);
+    // The user's choice of a memory given up after refused selections is
+    // a new try, within the same limits (a PIN2 given meanwhile).
+    const std::string& wanted = phonebook->getWantedStorage();
+    for (int i = 0; i < phonebook->storageCount(); ++i)
+        if (VTixPhoneBookStorage* storage = phonebook->storageAt(i);
+            storage->getName() == wanted && storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures)
+            storage->resetFailures();
 }
 
 void VPerifPhonebook::setDisplayedStorage(const std::string& text)
@@ -251,7 +258,7 @@ bool VPerifPhonebook::choose(uint32_t now)
             selectStorage(now, name);
         else if (index == -1)
             sendLine(now, "AT+CPBW=?");
-        else if (!((VDeviceCharset::BeyondAscii(text) || keepsRawText(index, text)) && charsetForNames(now)))
+        else if (!(nameNeedsUcs2(index, text) && charsetForNames(now)))
             sendWrite(now, index, number, type, text);
         return true;
     }
@@ -280,10 +287,11 @@ bool VPerifPhonebook::choose(uint32_t now)
     const VTixPhoneBookStorage* storage = phonebook->storageByName(wanted);
     if (storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures) {
         selectItem(device);
-        window().messageBox2(Tixutils::SafePrintf(window().getLangText(VTixPhoneBook::Section, "StorageRefused",
-                                                                       "Pam\xEC\x9D %1 nelze vybrat: %2"),
-                                                  {wanted, storage->getFailureReason()}),
-                             W::MB_ICONEXCLAMATION);
+        // Told without holding the tick: the device goes on being polled
+        // while the box is open.
+        const std::string said = window().getLangText(VTixPhoneBook::Section, "StorageRefused",
+                                                      "Pam\xEC\x9D %1 nelze vybrat: %2");
+        window().noticeBox(Tixutils::SafePrintf(said, {wanted, storage->getFailureReason()}), W::MB_ICONEXCLAMATION);
         return false;
     }
     selectStorage(now, wanted, true);
@@ -296,11 +304,32 @@ std::string VPerifPhonebook::noAnswerText()
                                 "Za\xF8\xEDzen\xED neodpov\xEC" "d\xECl" "o");
 }
 
-bool VPerifPhonebook::keepsRawText(int index, const std::string& text) const
+bool VPerifPhonebook::nameAsSent(int index, std::string& raw, std::string& set) const
 {
     VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
     const VTixPhoneBookRecord* entry = storage ? storage->findRecord(index, false) : nullptr;
-    return entry && !entry->getDeviceRawText().empty() && text == entry->getDeviceText();
+    return entry && entry->editedTextAsSent(raw, set);
+}
+
+bool VPerifPhonebook::inSetOf(const std::string& set) const
+{
+    // A name read while the set was not known came in whatever set the
+    // device keeps (hex that may be UCS2 waits until the set is known):
+    // any but UCS2, which the program alone switches to.
+    const VDeviceCharset& charset = modem().charset();
+    return set == charset.current() || (set.empty() && !charset.ucs2());
+}
+
+bool VPerifPhonebook::nameNeedsUcs2(int index, const std::string& text) const
+{
+    std::string raw, set;
+    if (nameAsSent(index, raw, set)) {
+        if (set == "UCS2")
+            return true;
+        if (inSetOf(set))
+            return false;
+    }
+    return VDeviceCharset::BeyondAscii(text);
 }
 
 void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& number, int type,
@@ -308,15 +337,16 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
 {
     VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
     const VTixPhoneBookRecord* entry = storage ? storage->findRecord(index, false) : nullptr;
-    // A name left as read goes back as the device sent it: letters the
-    // code page lacks are not overwritten with "?".
-    const VDeviceCharset& charset = modem().charset();
-    const bool raw = charset.ucs2() && keepsRawText(index, text);
-    const std::string deviceText = raw ? entry->getDeviceRawText() : nameToDevice(text);
+    // A name the user did not edit goes back as the device sent it, in
+    // the set it is in: letters the code page lacks are not overwritten
+    // with "?", nor the bytes of its own set folded. An edited one goes
+    // in UCS2, or folded to plain letters.
+    ownWrite.asSent = nameAsSent(index, ownWrite.raw, ownWrite.set) && inSetOf(ownWrite.set);
+    const std::string deviceText = ownWrite.asSent ? ownWrite.raw : nameToDevice(text);
     ownWrite.index = index;
     ownWrite.number = entry ? entry->getEditedNumber() : std::string();
     ownWrite.typed = entry ? entry->getEditedText() : std::string();
-    ownWrite.text = raw ? ownWrite.typed : nameHeld(ownWrite.typed);
+    ownWrite.text = ownWrite.asSent ? ownWrite.typed : nameHeld(ownWrite.typed);
     sendingOwnWrite = true;
     if (number.empty() && type == 0)
         sendLineF(now, "AT+CPBW=" + std::to_string(index));

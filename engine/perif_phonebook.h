@@ -122,9 +122,14 @@ private:
     // set lacks. Found out and set first; true when a command went out
     // for it.
     bool charsetForNames(uint32_t now);
-    // The entry's name is to go back as the device sent it (letters the
-    // code page lacks), in UCS2.
-    bool keepsRawText(int index, const std::string& text) const;
+    // The name of the entry to write is to go back as the device sent it
+    // (not edited): that form and the set the device was in then.
+    bool nameAsSent(int index, std::string& raw, std::string& set) const;
+    // The device is in that set (a name read in it goes back as it came).
+    bool inSetOf(const std::string& set) const;
+    // The name to write wants the device in UCS2 first: letters beyond
+    // ASCII typed, or a name that goes back as the device sent it in UCS2.
+    bool nameNeedsUcs2(int index, const std::string& text) const;
     // Texts read while the device's set was not known, once it is.
     bool charsetForRead(uint32_t now);
     // A device of a maker whose UCS2 names are no UCS2: its names stay in
@@ -184,13 +189,16 @@ private:
     // device may drop or convert what its character set lacks; its next
     // read shows what it really keeps).
     // `text` is what the device holds of the name (folded for a 7-bit
-    // set), `typed` the edited name it was made of.
+    // set), `typed` the edited name it was made of; `asSent`: the name went
+    // as the device had sent it, `raw` in the set `set`.
     struct TOwnWrite {
         bool active = false;
         int index = -1;
         std::string number;
         std::string text;
         std::string typed;
+        bool asSent = false;
+        std::string raw, set;
     };
     TOwnWrite ownWrite;
     // Entries the device took from the handler, to be read back once: a

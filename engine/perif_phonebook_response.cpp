@@ -285,8 +285,14 @@ void VPerifPhonebook::takeEntry(std::string rest)
     const std::string text = nameFromDevice(rawText, quoted, keepRaw);
     if (!text.empty() || (textGiven && !number.empty())) {
         entry->setDeviceText(text);
+        // Kept as it came where the text does not give it back (UCS2
+        // letters the code page lacks; the bytes of a set of the
+        // device's own, which a write would fold), to go back so while
+        // not edited.
         if (keepRaw)
             entry->setDeviceRawText(rawText);
+        else if (!charset.ucs2())
+            entry->setDeviceRawText(rawText, charset.current());
     }
 }
 
@@ -357,6 +363,8 @@ void VPerifPhonebook::takeOk()
                 if (entry->getEditedText() == ownWrite.typed)
                     entry->setEditedText(ownWrite.text);
                 entry->setDeviceText(ownWrite.text);
+                if (ownWrite.asSent)
+                    entry->setDeviceRawText(ownWrite.raw, ownWrite.set);
                 const std::string& storage = entry->getStorage()->getName();
                 if (readBack.indexes.empty() || readBack.storage != storage)
                     readBack = {storage, {}, false};

@@ -128,7 +128,7 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
         return Tixutils::SafePrintf(getText("Common", "FileNotFound", "Nepoda\xF8ilo se nal\xE9zt soubor %1"),
                                     {Shown(fileName)});
     // The edits as they were before the memories were emptied: an entry
-    // whose line is skipped keeps them.
+    // whose line (at its kept position) is skipped keeps them.
     std::map<const VTixPhoneBookRecord*, std::pair<std::string, std::string>> before;
     if (apply && deleteOld)
         for (const auto& storage : storages) {
@@ -206,7 +206,10 @@ std::string VTixPhoneBook::loadFromFile(const std::string& fileName, bool delete
                 getText("LoadingBadNumber", "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku %1 m\xE1 chybn\xE9 "
                                             "\xE8\xEDslo (%2)"),
                 {int(lineNo), fields[1]});
-            if (VTixPhoneBookRecord* entry = current->findRecord(index, false); entry && before.count(entry))
+            // Only a kept position is the line's own: otherwise it is just
+            // the first free one, whose old entry the user had deleted.
+            if (VTixPhoneBookRecord* entry = current->findRecord(index, false);
+                preservePositions && entry && before.count(entry))
                 entry->restoreEdits(before[entry].first, before[entry].second);
             continue;
         }

@@ -161,10 +161,40 @@ void VTixPhoneBookRecord::setDeviceType(int type)
 void VTixPhoneBookRecord::setDeviceText(const std::string& text)
 {
     deviceRawText.clear();
+    deviceRawSet.clear();
+    deviceRawKnown = false;
     if (text == deviceText)
         return;
     deviceText = text;
     syncEdits();
+}
+
+void VTixPhoneBookRecord::setDeviceRawText(const std::string& raw, const std::string& set)
+{
+    deviceRawText = raw;
+    deviceRawSet = set;
+    deviceRawKnown = true;
+}
+
+bool VTixPhoneBookRecord::editedTextAsSent(std::string& raw, std::string& set) const
+{
+    if (!textModified && deviceRawKnown) {
+        raw = deviceRawText;
+        set = deviceRawSet;
+        return true;
+    }
+    if (textModified && carried.known && editedText == carried.text) {
+        raw = carried.raw;
+        set = carried.set;
+        return true;
+    }
+    return false;
+}
+
+void VTixPhoneBookRecord::carryTextFrom(const VTixPhoneBookRecord& from)
+{
+    carried.known = from.editedTextAsSent(carried.raw, carried.set);
+    carried.text = from.getEditedText();
 }
 
 bool VTixPhoneBookRecord::setEditedNumber(const std::string& text)
@@ -256,6 +286,9 @@ void VTixPhoneBookRecord::syncEdits()
         editedText = deviceText;
     else if (editedText == deviceText)
         textModified = false;
+    // The device's own name rules again.
+    if (!textModified)
+        carried.known = false;
     if (!numberModified && !textModified) {
         pending = false;
         refusals = 0;

@@ -66,12 +66,21 @@ public:
     void setDeviceType(int type);
     // Clears the raw text.
     void setDeviceText(const std::string& text);
-    // The text as the device sent it, where the code page cannot hold all
-    // of it (UCS2 letters the page lacks show as "?"): written back as it
-    // came while the text is not edited, so an edit of the number keeps
-    // the name's letters. Set after setDeviceText.
-    void setDeviceRawText(const std::string& raw) { deviceRawText = raw; }
+    // The text exactly as the device sent it, and the character set the
+    // device was in then ("" not known; UCS2 unless named): a name the user
+    // did not edit goes back in this form while the device is in that set,
+    // so an edit of the number keeps letters the code page lacks (UCS2
+    // ones show as "?") and bytes of the device's own set. Set after
+    // setDeviceText.
+    void setDeviceRawText(const std::string& raw, const std::string& set = "UCS2");
     const std::string& getDeviceRawText() const { return deviceRawText; }
+    // The edited name in the form the device sent it (the entry's own name
+    // not edited, or the name of the entry moved here) and the set the
+    // device was in then; false for a name edited, or not from the device.
+    bool editedTextAsSent(std::string& raw, std::string& set) const;
+    // A move: the entry takes the name of `from` as the device sent it,
+    // kept while its edited name stays that name. After setEditedText.
+    void carryTextFrom(const VTixPhoneBookRecord& from);
     // The device gave a number that is no dial string (other bytes): the
     // entry keeps no number and shows that it could not be read. An edit
     // of its name alone is not written: written without a number, the
@@ -101,6 +110,13 @@ public:
     bool isNumberModified() const { return numberModified; }
     bool isTextModified() const { return textModified; }
 
+    // ---- Moves ------------------------------------------------------------
+    // Moved away to position `index` of the memory (-1: none): the old
+    // position is cleared only once the device took the entry there, and
+    // not at all when that write is given up.
+    void setMovedTo(int index) { movedTo = index; }
+    int getMovedTo() const { return movedTo; }
+
     // ---- Refused writes -------------------------------------------------
     // The device refused a write of this entry (or left it unanswered);
     // `text` is what it said. MaxWriteRefusals of them give the entry up:
@@ -126,6 +142,15 @@ private:
     std::string deviceNumberText;
     std::string deviceText;
     std::string deviceRawText;
+    std::string deviceRawSet;
+    bool deviceRawKnown = false;
+    // The name of the entry moved here, as the device sent it.
+    struct TCarried {
+        bool known = false;
+        std::string text, raw, set;
+    };
+    TCarried carried;
+    int movedTo = -1;
     bool pending = false;
     std::string editedNumber;
     std::string editedText;

@@ -162,20 +162,44 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
                 records[size_t(writeCursor)]->giveUp(readOnlyReason);
         return false;
     }
-    while (writeCursor < int(records.size())) {
-        const VTixPhoneBookRecord* entry = records[size_t(writeCursor)].get();
+    // The cursor stays on an old position that waits for its entry's new
+    // one: once that is written, the old one is cleared.
+    bool held = false;
+    for (int at = writeCursor; at < int(records.size()); ++at) {
+        VTixPhoneBookRecord* entry = records[size_t(at)].get();
+        if (entry->needsWrite() && heldByMove(*entry)) {
+            held = true;
+            continue;
+        }
         if (!entry->needsWrite()) {
-            ++writeCursor;
+            if (!held)
+                writeCursor = at + 1;
             continue;
         }
         int first = -1, last = -1;
         if (writableRange(first, last) && entry->getIndex() >= first && entry->getIndex() <= last) {
-            position = writeCursor;
+            position = at;
             return true;
         }
         position = -1;
         return false;
     }
+    return false;
+}
+
+bool VTixPhoneBookStorage::heldByMove(VTixPhoneBookRecord& entry)
+{
+    if (entry.getMovedTo() < 0)
+        return false;
+    const VTixPhoneBookRecord* target = findRecord(entry.getMovedTo(), false);
+    if (target && target->needsWrite())
+        return true;
+    entry.setMovedTo(-1);
+    // The device did not take it at the new position: it stays at the
+    // old one, which the row shows again.
+    if (target && target->isGivenUp() && target->isPending() && entry.getEditedNumber().empty() &&
+        entry.getEditedText().empty())
+        entry.restoreEdits(entry.deviceNumber(), entry.getDeviceText());
     return false;
 }
 

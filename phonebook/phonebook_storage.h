@@ -33,7 +33,8 @@ public:
     // first. -1 and true while the write limits are not known; false when
     // nothing is to be written, or -1 and false while an entry outside the
     // writable range heads the queue. Nothing is written to a read-only
-    // or given-up memory.
+    // or given-up memory. An entry moved away is passed over while its new
+    // position waits to be written.
     virtual bool nextWrite(int& position);
     virtual void addFailure();
     virtual void resetFailures();
@@ -81,6 +82,10 @@ private:
     friend class VTixPhoneBook;
 
     bool isDisplayed() const;
+    // The entry was moved away and its new position is still to be
+    // written: it waits. Once that write is done the wait ends; once it is
+    // given up, the entry keeps its place (its edits back to the device's).
+    bool heldByMove(VTixPhoneBookRecord& entry);
 
     VTixPhoneBook* model;
     std::string usedRange;

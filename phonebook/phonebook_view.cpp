@@ -31,6 +31,21 @@ void Vacate(VTixPhoneBookRecord& entry, bool neverWritten)
     entry.markPending(neverWritten);
 }
 
+// The entry leaves its position for `newIndex`. One on the device is
+// cleared there only once the device took it at the new one; one that
+// never reached it passes on the wait of the old position it came from.
+void MoveOn(VTixPhoneBookStorage& storage, VTixPhoneBookRecord& entry, int newIndex, bool neverWritten)
+{
+    if (!neverWritten) {
+        if (entry.getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+            entry.setMovedTo(newIndex);
+        return;
+    }
+    for (int i = 0; i < storage.recordCount(); ++i)
+        if (VTixPhoneBookRecord* from = storage.recordAtPosition(i); from->getMovedTo() == entry.getIndex())
+            from->setMovedTo(newIndex);
+}
+
 }  // namespace
 
 int VTixPhoneBook::rowCount() const
@@ -176,10 +191,14 @@ std::string VTixPhoneBook::treeNewText(int row, int column, const std::string& t
         return {};
     target->setEditedNumber(entry->getEditedNumber());
     target->setEditedText(entry->getEditedText());
+    // A name the user did not edit goes to the new position as the device
+    // sent it (letters the code page lacks included).
+    target->carryTextFrom(*entry);
     target->markPending(false);
     focusIndex = newIndex;
     const bool neverWritten = entry->deviceNumber().empty() && entry->getDeviceText().empty() &&
                               entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex;
+    MoveOn(storage, *entry, newIndex, neverWritten);
     Vacate(*entry, neverWritten);
     return {};
 }

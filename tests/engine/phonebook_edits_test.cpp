@@ -1,6 +1,6 @@
 // Edits made through the tree's operations of the phonebook model, as the
-// handler sends them: a move deletes the old position and writes the new
-// one in ascending order, each entry written read back once; an entry
+// handler sends them: a move writes the new position and only then deletes
+// the old one, each entry written read back once; an entry
 // never written and moved on costs no command; cleared rows are deleted
 // and leave the shown memory.
 #include <string>
@@ -34,13 +34,13 @@ struct PhonebookEdits : PhonebookRig {
 
 }  // namespace
 
-TEST_F(PhonebookEdits, AMoveDeletesTheOldPositionThenWritesTheNewOne)
+TEST_F(PhonebookEdits, AMoveWritesTheNewPositionThenDeletesTheOldOne)
 {
     model.treeNewText(row(5), VTixPhoneBook::tcIndex, "9");
     EXPECT_EQ(model.treeEdited(), row(9));
-    exchange("AT+CPBW=5", {});
     exchange("AT+CPBW=9,\"605000005\",129,\"Pavel\"", {});
     exchange("AT+CPBR=9", {"+CPBR: 9,\"605000005\",129,\"Pavel\""});
+    exchange("AT+CPBW=5", {});
     EXPECT_EQ(next(), "");
     EXPECT_EQ(entry("SM", 5), nullptr);
     EXPECT_FALSE(entry("SM", 9)->isPending());

@@ -35,11 +35,15 @@ struct PhonebookFaults : ::testing::Test {
     // given), every memory read.
     void boot(const std::vector<std::string>& faults = {}, const std::string& cscsTest = "")
     {
-        Platform::SetTickOffset(0);
         ModemSim::TProfile profile = device;
         profile.faults = faults;
         if (!cscsTest.empty())
             profile.cscsTest = cscsTest;
+        bootOn(profile);
+    }
+    void bootOn(const ModemSim::TProfile& profile)
+    {
+        Platform::SetTickOffset(0);
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
         std::string error;
@@ -85,6 +89,20 @@ struct PhonebookFaults : ::testing::Test {
         const TTranscript& t = rig->Sim().Transcript();
         const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
         EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
+    }
+    // The entry at `from` given the position `to` in its position cell.
+    void move(int from, int to)
+    {
+        VTixPhoneBook& model = handler().getPhonebook();
+        model.setDisplayedStorage("SM");
+        model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
+                          std::to_string(to));
+    }
+    bool hasEntry(int index)
+    {
+        bool has = false;
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { has = d.phonebook.Find("SM")->entries.count(index) > 0; });
+        return has;
     }
     std::u16string deviceText(int index)
     {
@@ -304,4 +322,62 @@ TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
             EXPECT_EQ(sm().getRecord(250)->getDeviceText(), "Posledni") << t.ToText();
         rig.reset();
     }
+}
+
+// A move: the new position written first, the old one cleared after it;
+// refused there, the entry stays where it was (the new row says why, and a
+// restart reads it there); a refused delete leaves it at both. Names with
+// letters the code page lacks go to their new positions as the device sent
+// them.
+TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritten)
+{
+    const struct {
+        const char* fault;
+        bool at2, at7;
+    } cases[] = {{"", false, true},
+                 {"+CPBW=7,* answer +CME ERROR: 100", true, false},
+                 {"+CPBW=2* answer +CME ERROR: 100", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+        profile.faults.assign(*c.fault ? 1 : 0, c.fault);
+        auto& entries = profile.phonebooks.Find("SM")->entries;
+        entries[3] = {"603", 129, u"\u03A9mega \u0141ukasz"};
+        entries[4] = {"604", 129, u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432"};
+        ASSERT_NO_FATAL_FAILURE(bootOn(profile));
+        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, 8}, std::pair{4, 9}})
+            move(from, to);
+        ASSERT_NO_FATAL_FAILURE(quietMinute());
+        const std::vector<std::string> sent = rig->Sim().Transcript().Commands();
+        const auto at = [&](const char* line) { return std::find(sent.begin(), sent.end(), line) - sent.begin(); };
+        EXPECT_LT(at("AT+CPBW=7,\"603555111\",129,\"Petr\""), at("AT+CPBW=2")) << rig->Sim().Transcript().ToText();
+        EXPECT_EQ(hasEntry(2), c.at2);
+        EXPECT_EQ(hasEntry(7), c.at7);
+        EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603\",129,"
+                                                        "\"03A9006D006500670061002001410075006B00610073007A\""});
+        EXPECT_EQ(writesOf(9), std::vector<std::string>{"AT+CPBW=9,\"604\",129,"
+                                                        "\"041804320430043D0020041F043504420440043E0432\""});
+        if (!c.at7) {
+            VTixPhoneBook& model = handler().getPhonebook();
+            EXPECT_EQ(model.treeGetImageIndex(model.nodeOfRecord(sm().findRecord(7, false)), 0),
+                      VTixPhoneBook::imageRefused);
+            rig->Engine().restart(Platform::GetTickCount());
+            ASSERT_TRUE(rig->RunForDeviceTime(60000));
+            EXPECT_EQ(sm().getRecord(2)->getDeviceText(), "Petr");
+        }
+        rig.reset();
+    }
+}
+
+// A phone in 8859-1 without UCS2: a number edited alone sends the name byte
+// for byte as read, not folded to plain letters.
+TEST_F(PhonebookFaults, ANameNotEditedGoesBackInTheDevicesOwnSet)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("t10s");
+    profile.charset = "8859-1";
+    profile.phonebooks.Find("SM")->entries[5] = {"605", 129, u"M\u00FCller Cr\u00E8me"};
+    ASSERT_NO_FATAL_FAILURE(bootOn(profile));
+    ASSERT_NO_FATAL_FAILURE(edit(5, "606", "M\xFCller Cr\xE8me"));
+    ASSERT_NO_FATAL_FAILURE(quietMinute());
+    EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"606\",129,\"M\xFCller Cr\xE8me\""});
 }

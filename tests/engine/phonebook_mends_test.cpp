@@ -424,3 +424,17 @@ TEST_F(PhonebookRig, TheSelectedMemoryAnsweredLateIsTakenAndNotAskedAgain)
         after = next(1000);
     EXPECT_EQ(after, "AT+CPBR=?") << "ME is read";
 }
+
+// A device in IRA whose names hold 8-bit bytes: a number edited alone
+// sends the name byte for byte as read.
+TEST_F(PhonebookRig, ANameNotEditedGoesBackByteForByte)
+{
+    rig.modem.charset().onCommandSent("AT+CSCS?\r");
+    rig.modem.charset().onResponse("+CSCS: \"IRA\"\r\n");
+    smRead({"+CPBR: 2,\"603\",129,\"M\xFCller Cr\xE8me\""});
+    for (int i = 0; i < 3; ++i)
+        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    ASSERT_TRUE(entry("SM", 2)->setEditedNumber("604"));
+    entry("SM", 2)->markPending(false);
+    EXPECT_EQ(next(), "AT+CPBW=2,\"604\",129,\"M\xFCller Cr\xE8me\"");
+}

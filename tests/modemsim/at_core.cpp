@@ -132,7 +132,9 @@ void TAtCore::Process(char c, int64_t now)
             Echo(std::string(1, c), now);
             if (!line_.empty())
                 line_.pop_back();
-        } else if (Printable(c)) {
+        } else if (Printable(c) ||
+                   (static_cast<unsigned char>(c) >= 0x80 && UpperAscii(device_.charset) == "8859-1")) {
+            // In an 8-bit set its bytes (a name's letters) are the line's too.
             // Over-long lines are kept short; the command then fails.
             if (line_.size() < 4096)
                 line_ += c;

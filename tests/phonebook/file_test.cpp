@@ -173,6 +173,15 @@ TEST_F(PhonebookFile, ALineWithABadNumberLeavesItsEntryAsItWas)
     }
 }
 
+TEST_F(PhonebookFile, DeleteAllWithoutKeptPositionsRestoresNothingForABadLine)
+{
+    // The bad line's free position is nobody's: the next good line takes it.
+    rig.Sm({{1, "601", "A"}, {2, "602", "B"}, {3, "603", "C"}});
+    EXPECT_EQ(Apply("[SM]\r\n1,\"701\",\"X\"\r\n2,\"12a\",\"Bad\"\r\n3,\"703\",\"Z\"\r\n", {"SM"}, true, false),
+              "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku 2 m\xE1 chybn\xE9 \xE8\xEDslo (12a)");
+    EXPECT_EQ(Entries("SM"), "1=701|X* 2=703|Z* 3=|* 10000=|");
+}
+
 TEST_F(PhonebookFile, TooManyEntriesNameTheLastLineThatDidNotFit)
 {
     rig.Read("FD", 1, 3, {{2, "602", "B"}});

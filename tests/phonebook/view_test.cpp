@@ -139,7 +139,7 @@ TEST_F(PhonebookView, APositionOutsideTheRangeLeavesTheEntry)
     EXPECT_EQ(rig.NextWrite(), "");
 }
 
-TEST_F(PhonebookView, AMoveWritesTheTargetAndClearsTheOldPositionInAscendingOrder)
+TEST_F(PhonebookView, AMoveWritesTheNewPositionBeforeClearingTheOld)
 {
     rig.Sm({{1, "+420602123456", "Jan"}, {5, "605000005", "Pavel"}});
     model.treeNewText(rig.Row(5), VTixPhoneBook::tcIndex, " 9");
@@ -150,12 +150,18 @@ TEST_F(PhonebookView, AMoveWritesTheTargetAndClearsTheOldPositionInAscendingOrde
     EXPECT_EQ(rig.Entry(9)->getEditedNumber(), "605000005");
     EXPECT_TRUE(rig.Entry(5)->needsWrite());
     EXPECT_EQ(rig.Entry(5)->getEditedText(), "");
-    EXPECT_EQ(rig.NextWrite(), "SM 5::0:") << "the old position deleted first";
-    rig.Written(5);
-    EXPECT_EQ(rig.NextWrite(), "SM 9:605000005:129:Pavel");
+    EXPECT_EQ(rig.NextWrite(), "SM 9:605000005:129:Pavel") << "the new position written first";
     rig.Written(9);
+    EXPECT_EQ(rig.NextWrite(), "SM 5::0:");
+    rig.Written(5);
     EXPECT_EQ(rig.NextWrite(), "");
     EXPECT_EQ(rig.Indexes(), "1,9,10000");
+    // Downward, and on before any write: the old position waits for the last.
+    model.treeNewText(rig.Row(9), VTixPhoneBook::tcIndex, "3");
+    model.treeNewText(rig.Row(3), VTixPhoneBook::tcIndex, "4");
+    EXPECT_EQ(rig.NextWrite(), "SM 4:605000005:129:Pavel");
+    rig.Written(4);
+    EXPECT_EQ(rig.NextWrite(), "SM 9::0:");
 }
 
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
