@@ -254,8 +254,10 @@ void VPerifCALA::tick(uint32_t now)
             sendLine(now, "AT+CALA?");
         return;
     }
-    // Read or written: the device back in its own set, unless another
-    // handler borrows UCS2.
+    // Read or written (or given up): UCS2 given back, and the device back
+    // in its own set unless another handler borrows it.
+    if (pendingKind != pendRead)
+        m.charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
     if (sendCharset(now, m.charsetSwitch().wayBack()))
         return;
     if (state == 1)
@@ -308,10 +310,8 @@ void VPerifCALA::giveUp(uint32_t now)
         setState(3);
     else if (pendingKind == 2)
         dropWrite();
-    else if (pendingKind == 3) {
-        modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
+    else if (pendingKind == 3)
         readingBack = false;
-    }
     if (pendingKind != 0)
         modem().active().releaseLine();
     pendingKind = 0;
@@ -456,10 +456,8 @@ void VPerifCALA::onResponse(uint32_t now)
             pendingKind = pendNone;
         return;
     }
-    if (pendingKind == 3 && (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))) {
-        modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
+    if (pendingKind == 3 && (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line)))
         readingBack = false;
-    }
     if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
         unanswered.answered();
     if (HandlerText::EndsWithOk(line)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/charset_switch.h"
 #include "engine/device_charset.h"
 #include "engine/perif_cops.h"
 #include "engine/perif_phonebook.h"
@@ -157,6 +158,34 @@ TEST_F(PhonebookRig, ANameWithLettersIsWrittenInUcs2AndTheSetIsGivenBack)
     EXPECT_EQ(two->getDeviceText(), "Petr Dvorak");
     EXPECT_EQ(two->getEditedText(), "Petr Dvorak");
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
+}
+
+// The alarm borrows UCS2 while the names are written: the set goes back
+// only once neither borrows it.
+TEST_F(PhonebookRig, TheSetGoesBackOnlyOnceNoHandlerBorrowsUcs2)
+{
+    smRead({"+CPBR: 2,\"603555111\",129,\"Petr\""});
+    for (int i = 0; i < 3; ++i)
+        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    unknownCharset();
+    VCharsetSwitch& ucs2 = rig.modem.charsetSwitch();
+    VTixPhoneBookRecord* two = entry("SM", 2);
+    two->setEditedText(kCenek);
+    two->markPending(false);
+    exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\",\"UCS2\")"});
+    const std::string ask = ucs2.lend(VCharsetSwitch::borrowAlarm);
+    ASSERT_EQ(ask, "AT+CSCS?") << "asked once, for both";
+    rig.engine.sendLine(t, ask.c_str(), -1);
+    rig.sent();
+    answer(ask, {"+CSCS: \"GSM\""});
+    exchange("AT+CSCS=\"UCS2\"", {});
+    exchange("AT+CPBW=2,\"603555111\",129,\"" + kCenekUcs2 + "\"", {});
+    exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"" + kCenekUcs2 + "\""});
+    EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "") << "the alarm's text still to go";
+    EXPECT_FALSE(pb.isReady());
+    ucs2.giveBack(VCharsetSwitch::borrowAlarm);
+    exchange("AT+CSCS=\"GSM\"", {});
+    EXPECT_TRUE(pb.isReady());
 }
 
 TEST_F(PhonebookRig, ADeviceLeftInUcs2IsWrittenInUcs2AndItsNamesRead)

@@ -302,7 +302,8 @@ TEST_F(StartupOnSim, FivePlainErrorsAskOnceAndYesSetsTheDeviceUpAgain)
 {
     boot(ModemSim::TProfile::Builtin("tc35"), true);
     ASSERT_TRUE(waitStarted()) << dump();
-    ASSERT_TRUE(rig->RunUntil([&] { return m().active().isSettled(); }, 10000));
+    // The rest of the start at the line's pace first.
+    ASSERT_TRUE(rig->RunUntil([&] { return m().active().isSettled(); }, 20000)) << dump();
     const size_t atBefore = size_t(count("AT"));
 
     // The device resets and answers every command with a plain "ERROR";

@@ -327,12 +327,10 @@ TEST_F(StatusOnSim, AnEmptiedAlarmTextIsSentEmptyForADeviceThatKeepsATextLeftOut
     cala.requestWrite();
     ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && !m().isBusy(); }, 10000)) << dump();
     EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"\"")) << dump();
-    std::string held = "?";
-    rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
-        held = d.alarmText;
+    rig->Sim().WithDevice([](ModemSim::TDevice& d) {
+        EXPECT_EQ(d.alarmText, "");
         d.alarmText = "Budik";
     });
-    EXPECT_EQ(held, "");
     // Left out, the text stays on this device.
     rig->Engine().sendLine(Platform::GetTickCount(), "AT+CALA=\"30/01/01,00:00:00\",0,0", -1);
     ASSERT_TRUE(rig->Sim().Transcript().WaitForEvent("alarm set to 30/01/01,00:00:00", 5000)) << dump();
