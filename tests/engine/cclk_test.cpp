@@ -78,6 +78,10 @@ TEST(ClockAndAlarm, EditsChangeTogetherOnceASecond)
 {
     const double start = PcNow + 0.255 / 86400;
     TStatusRig rig{std::initializer_list<int>{VPerifModem::hCCLK, VPerifModem::hCALA}, start};
+    // A device without UCS2: the alarm is read in the set it is in.
+    rig.modem.charset().onCommandSent("AT+CSCS=?\r");
+    rig.modem.charset().onResponse("+CSCS: (\"GSM\",\"IRA\")\r\n");
+    rig.modem.charset().onResponse("OK\r\n");
     const uint32_t t = rig.t0 + 10;
     ASSERT_EQ(rig.pollSent(t), "AT+CCLK=?");
     rig.answer(t + 10, "AT+CCLK=?", {});

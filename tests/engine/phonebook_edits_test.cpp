@@ -39,8 +39,8 @@ TEST_F(PhonebookEdits, AMoveWritesTheNewPositionThenDeletesTheOldOne)
     model.treeNewText(row(5), VTixPhoneBook::tcIndex, "9");
     EXPECT_EQ(model.treeEdited(), row(9));
     exchange("AT+CPBW=9,\"605000005\",129,\"Pavel\"", {});
-    exchange("AT+CPBR=9", {"+CPBR: 9,\"605000005\",129,\"Pavel\""});
     exchange("AT+CPBW=5", {});
+    exchange("AT+CPBR=9", {"+CPBR: 9,\"605000005\",129,\"Pavel\""});
     EXPECT_EQ(next(), "");
     EXPECT_EQ(entry("SM", 5), nullptr);
     EXPECT_FALSE(entry("SM", 9)->isPending());
