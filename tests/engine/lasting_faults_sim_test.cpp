@@ -4,7 +4,8 @@
 // and a half minutes of device time with the signal polled every 15 s: no
 // command goes more than 6 times in any 30 s (the polls included), the
 // other values are still read at the end, and a message that arrives
-// during the fault is read.
+// during the fault is read. And a device that goes silent: switched off
+// and on, or mute for a while, and the waits that are no silence.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,12 +14,16 @@
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
+#include "engine/perif_cbc.h"
 #include "engine/perif_cops.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_csq.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
+#include "engine/perif_power.h"
 #include "phonebook/phonebook.h"
+#include "phonebook/phonebook_record.h"
+#include "phonebook/phonebook_storage.h"
 #include "platform/tick.h"
 #include "tests/engine/start_up_commands.h"
 #include "tests/engine/smss_device_rig.h"
@@ -246,5 +251,192 @@ TEST_F(LastingFault, AResetIsNoticedAndTheWholeStartRunsAgainWithThePin)
     EXPECT_TRUE(m().cops().hasOperator());
     EXPECT_TRUE(m().cpin().isReady());
 }
+
+// ---- 6. A device that goes silent -----------------------------------------
+
+struct GoneSilent : LastingFault {
+    int64_t now() { return rig->Sim().NowMs(); }
+    // The tc35 (or `p`), the signal polled, the start over.
+    void ready(ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35"))
+    {
+        ASSERT_NO_FATAL_FAILURE(boot(std::move(p)));
+        rig->window.checked[W::CheckTestSignal] = true;
+        ASSERT_TRUE(until([&] { return rig->Engine().getState() == 0; })) << busy() << "\n" << dump();
+    }
+    // Runs `ms` of device time: when the engine first showed the device
+    // as not answering, -1 never.
+    int64_t notAnsweringIn(int64_t ms)
+    {
+        const int64_t end = now() + ms;
+        int64_t seen = -1;
+        until([&] {
+            if (seen < 0 && rig->Engine().getState() == 3)
+                seen = now();
+            return now() >= end;
+        }, int(ms / 2 + 20000));
+        return seen;
+    }
+    int resetQuestions()
+    {
+        const std::string text = rig->window.getLangText(
+            "Texts", "DeviceReseted", "Za\xF8\xEDzen\xED se z\xF8" "ejm\xEC vyresetovalo. Znovu nastavit?");
+        int n = 0;
+        for (const auto& box : rig->window.messages)
+            n += box.text == text;
+        return n;
+    }
+    // The device ran a command starting with `prefix` after `fromMs`: when first, -1 never.
+    int64_t firstAfter(const std::string& prefix, int64_t fromMs)
+    {
+        for (const auto& e : transcript().Entries())
+            if (e.direction == TDirection::Command && e.data.rfind(prefix, 0) == 0 && e.ms > fromMs)
+                return e.ms;
+        return -1;
+    }
+    int countAfter(const std::string& command, int64_t fromMs)
+    {
+        int n = 0;
+        for (const auto& e : transcript().Entries())
+            n += e.direction == TDirection::Command && e.data == command && e.ms > fromMs;
+        return n;
+    }
+    // ESC "AT" probes that reached the (switched-off) device after `fromMs`.
+    int probesAfter(int64_t fromMs)
+    {
+        int n = 0;
+        for (const auto& e : transcript().Entries())
+            n += e.direction == TDirection::Received && e.ms > fromMs && e.data.find("\x1B" "AT\r") != std::string::npos;
+        return n;
+    }
+    std::u16string deviceText(int index)
+    {
+        std::u16string text;
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
+            const auto& entries = d.phonebook.Find("SM")->entries;
+            const auto it = entries.find(index);
+            if (it != entries.end())
+                text = it->second.text;
+        });
+        return text;
+    }
+    void setPower(ModemSim::TPowerState power)
+    {
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { d.power = power; });
+    }
+};
+
+TEST_F(GoneSilent, SwitchedOffItIsNotAnsweringAndSwitchedOnItIsSetUpAgainWithWhatWaited)
+{
+    ASSERT_NO_FATAL_FAILURE(ready());
+    rig->window.defaultAnswer = W::IDYES;
+    const int64_t offAt = now() + 1000;
+    rig->Sim().RunScriptLine("at 1000 poweroff");
+    const int64_t silentAt = notAnsweringIn(61000);
+    ASSERT_GT(silentAt, offAt) << busy() << "\n" << dump();
+    EXPECT_GE(probesAfter(silentAt), 3) << dump();
+    // Signal, operator and battery no longer shown as current.
+    EXPECT_EQ(rig->window.progress[W::GaugeSigStr], 0);
+    EXPECT_FALSE(m().cops().hasOperator());
+    EXPECT_EQ(rig->window.progress[W::ProgressBatt], -1);
+    EXPECT_FALSE(m().active().isChecking()) << "shown as not answering, not as connecting";
+
+    // Made while it does not answer: a phonebook edit and a message to send.
+    VTixPhoneBookRecord* entry = m().phonebook().getPhonebook().storageByName("SM")->getRecord(2);
+    entry->setEditedText("Pavel");
+    entry->markPending(false);
+    VTixSMSRecord* message = draft("Ahoj");
+    sms().wantSendWrite(message, true);
+    const size_t sentBefore = deviceSent().size();
+
+    const int64_t onAt = now() + 5000;
+    rig->Sim().RunScriptLine("at 5000 poweron");
+    ASSERT_TRUE(until([&] { return resetQuestions() > 0 || now() > onAt + 60000; })) << dump();
+    ASSERT_EQ(resetQuestions(), 1) << dump();
+    EXPECT_GT(firstAfter("AT+CMEE?", onAt), 0);
+    // Set up as at a first connection, in the time a start takes.
+    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="})
+        ASSERT_TRUE(until([&] { return firstAfter(command, onAt) > 0 || now() > onAt + 60000; }));
+    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="}) {
+        EXPECT_GT(firstAfter(command, onAt), 0) << command << "\n" << dump();
+        EXPECT_LT(firstAfter(command, onAt), onAt + 60000) << command;
+    }
+    EXPECT_TRUE(until([&] { return deviceText(2) == u"Pavel" && deviceSent().size() > sentBefore; }))
+        << busy() << "\n" << dump();
+    rig->Sim().RunScriptLine(std::string("at 1000 deliver ") + SmssDevice::kCau);
+    EXPECT_TRUE(until([&] {
+        for (int i = 0; i < list().getSMSCount(); ++i)
+            if (list().getSMS(i)->GetText() == "Cau")
+                return true;
+        return false;
+    })) << smsState() << "\n" << dump();
+}
+
+TEST_F(GoneSilent, AMuteDeviceThatKeptItsSetUpIsCheckedAndGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(ready());
+    setPower(ModemSim::TPowerState::Off);
+    ASSERT_GT(notAnsweringIn(61000), 0) << dump();
+    const int64_t backAt = now();
+    setPower(ModemSim::TPowerState::On);
+    ASSERT_NO_FATAL_FAILURE(run(40000));
+    EXPECT_EQ(resetQuestions(), 0);
+    EXPECT_EQ(countAfter("AT+CMEE?", backAt), 1) << dump();
+    EXPECT_EQ(firstAfter("AT+CMEE=", backAt), -1) << "set up again";
+    EXPECT_TRUE(answeredAfter("+CSQ: ", now() - 20000)) << dump();
+    EXPECT_TRUE(m().cops().hasOperator());
+    EXPECT_NE(rig->Engine().getState(), 3);
+}
+
+// Long waits and the user's own silence are no silence of the device.
+struct TQuietCase {
+    const char* name;
+    const char* fault;    // a fault switch of the profile, "" none
+    const char* typed;    // a command line typed once ready (echo off), "" none
+    int wantedPower;      // the power mode the user picks once ready, 0 none
+    int64_t watchMs;
+    bool pin = false;
+};
+
+struct NoSilence : GoneSilent, ::testing::WithParamInterface<TQuietCase> {};
+
+TEST_P(NoSilence, IsNeverShownAsNotAnswering)
+{
+    const TQuietCase& c = GetParam();
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    if (*c.fault)
+        p.faults.push_back(c.fault);
+    if (c.pin) {
+        p.sim = ModemSim::TSimCard::Pin;
+        p.pin = "2468";
+        ASSERT_NO_FATAL_FAILURE(boot(p));
+        rig->window.texts[W::EditPIN] = "2468";
+        m().cpin().setPIN("2468");
+        rig->window.defaultAnswer = W::IDYES;
+        // Not answering until the first answer: the start.
+        ASSERT_TRUE(until([&] { return m().active().isAnswering() && rig->Engine().getState() < 3; })) << dump();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(ready(p));
+    }
+    if (*c.typed) {
+        // Without the echo nothing comes from the device until the answer.
+        rig->Engine().sendLine(Platform::GetTickCount(), "ATE0", -1);
+        ASSERT_TRUE(until([&] { return !rig->Engine().getHandlers().guard().onLine(); })) << dump();
+        ASSERT_TRUE(until([&] { return rig->Engine().getState() == 0; })) << dump();
+        rig->Engine().sendLine(Platform::GetTickCount(), c.typed, -1);
+    }
+    if (c.wantedPower)
+        m().power().setWantedMode(c.wantedPower);
+    EXPECT_EQ(notAnsweringIn(c.watchMs), -1) << busy() << "\n" << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, NoSilence,
+    ::testing::Values(TQuietCase{"PinAnswered34sLate", "+CPIN= late 34000 x1", "", 0, 60000, true},
+                      TQuietCase{"PhonebookReadOf250", "+CPBR= late 60000 x1", "", 0, 90000},
+                      TQuietCase{"Dial120s", "D noanswer x1", "ATD+420777000111;", 0, 115000},
+                      TQuietCase{"OperatorSearch40s", "+COPS=? late 35000 x1", "AT+COPS=?", 0, 45000},
+                      TQuietCase{"Sleep", "", "", 3, 60000},
+                      TQuietCase{"PowerDown", "", "", 5, 60000}),
+    [](const ::testing::TestParamInfo<TQuietCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
