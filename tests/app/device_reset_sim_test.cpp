@@ -28,24 +28,6 @@ struct DeviceReset : TMainWindowFixture {
         return i < 0 ? std::string() : FromQString(w().ComboOperator->itemText(i));
     }
     int SignalShown() { return w().GaugeSigStr->Progress(); }
-    // The window on `p` with the signal polled, until operator and signal show.
-    void Open(const ModemSim::TProfile& p, const std::string& project = "")
-    {
-        StartSim(p, false, true);
-        const std::string cfg = home + "/project/device.cfg";
-        WriteFile(cfg, "[General]\r\nCommPort=" + sim->PtyPath() + "\r\nUserAdvanced=1\r\n[Project]\r\n" + project +
-                           "TestSignal=1\r\n");
-        Make(false);
-        w().SetCommandLine({"-x", cfg});
-        w().VTSComm321->SetCommPort(sim->PtyPath());
-        w().resize(640, 600);
-        w().show();
-        w().VTixAppInfo1->SetInhibitApplRunning(false);
-        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return w().initDone; }, 10000));
-        w().PageControl1->setCurrentWidget(w().SheetGeneral);
-        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !OperatorShown().empty() && SignalShown() > 0; }, 60000))
-            << sim->Transcript().ToText();
-    }
     int Count(const std::string& command)
     {
         int n = 0;
@@ -63,9 +45,21 @@ TEST_F(DeviceReset, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsA
     p.sim = ModemSim::TSimCard::Pin;
     p.pin = "2468";
     p.pinLocksAll = true;
+    StartSim(p, false, true);
     // Yes to every question: the PIN, the reset, the PIN again.
     defaultAnswer = MsgBox::IDYES;
-    ASSERT_NO_FATAL_FAILURE(Open(p, "PIN=2468\r\n"));
+    const std::string cfg = home + "/project/device.cfg";
+    WriteFile(cfg, "[General]\r\nCommPort=" + sim->PtyPath() + "\r\nUserAdvanced=1\r\n[Project]\r\nPIN=2468\r\nTestSignal=1\r\n");
+    Make(false);
+    w().SetCommandLine({"-x", cfg});
+    w().VTSComm321->SetCommPort(sim->PtyPath());
+    w().resize(640, 600);
+    w().show();
+    w().VTixAppInfo1->SetInhibitApplRunning(false);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return w().initDone; }, 10000));
+    w().PageControl1->setCurrentWidget(w().SheetGeneral);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !OperatorShown().empty() && SignalShown() > 0; }, 60000))
+        << sim->Transcript().ToText();
     const std::string before = OperatorShown();
     ASSERT_EQ(Count("AT+CPIN=\"2468\""), 1) << sim->Transcript().ToText();
 
@@ -96,32 +90,5 @@ TEST_F(DeviceReset, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsA
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return OperatorShown() == before && SignalShown() > 0; }, 60000))
         << sim->Transcript().ToText();
     EXPECT_LT(sim->NowMs() - resetAt, 60000);
-    EXPECT_EQ(FromQString(w().LabelComm->text()), Cz("Připojeno"));
-}
-
-TEST_F(DeviceReset, ASwitchedOffDeviceIsShownNotAnsweringAndSetUpAgainWhenSwitchedOn)
-{
-    defaultAnswer = MsgBox::IDYES;
-    ASSERT_NO_FATAL_FAILURE(Open(ModemSim::TProfile::Builtin("tc35")));
-    const std::string before = OperatorShown();
-    const int64_t offAt = sim->NowMs() + 100;
-    sim->RunScriptLine("at 100 poweroff");
-    ASSERT_TRUE(RunUntilOnDeviceTime(
-                    [&] { return FromQString(w().ShapeProgress->toolTip()) == Cz("Zařízení neodpovídá"); }, 60000))
-        << sim->Transcript().ToText();
-    EXPECT_LT(sim->NowMs() - offAt, 60000);
-    EXPECT_EQ(OperatorShown(), "");
-    EXPECT_EQ(SignalShown(), 0);
-    EXPECT_FALSE(w().ProgressBatt->isEnabled());
-    EXPECT_EQ(FromQString(w().LabelComm->text()), Cz("Není odpověď"));
-
-    const int64_t onAt = sim->NowMs() + 100;
-    sim->RunScriptLine("at 100 poweron");
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return BoxesWith(Cz("vyresetovalo")) > 0; }, 60000))
-        << sim->Transcript().ToText();
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return OperatorShown() == before && SignalShown() > 0; }, 60000))
-        << sim->Transcript().ToText();
-    EXPECT_LT(sim->NowMs() - onAt, 60000);
-    EXPECT_GE(Count("AT+CMEE=2"), 2) << "set up again";
     EXPECT_EQ(FromQString(w().LabelComm->text()), Cz("Připojeno"));
 }

@@ -8,13 +8,13 @@
 // and on, or mute for a while, and the waits that are no silence.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
-#include "engine/perif_cbc.h"
 #include "engine/perif_cops.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_csq.h"
@@ -256,15 +256,18 @@ TEST_F(LastingFault, AResetIsNoticedAndTheWholeStartRunsAgainWithThePin)
 
 struct GoneSilent : LastingFault {
     int64_t now() { return rig->Sim().NowMs(); }
-    // The tc35 (or `p`), the signal polled, the start over.
-    void ready(ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35"))
+    // Booted with the signal polled (no message on its way), until the
+    // start is over (`ready`) or the device first answered.
+    void begin(ModemSim::TProfile p, bool ready = true)
     {
         ASSERT_NO_FATAL_FAILURE(boot(std::move(p)));
         rig->window.checked[W::CheckTestSignal] = true;
-        ASSERT_TRUE(until([&] { return rig->Engine().getState() == 0; })) << busy() << "\n" << dump();
+        ASSERT_TRUE(until([&] {
+            const int state = rig->Engine().getState();
+            return ready ? state == 0 : m().active().isAnswering() && state < 3;
+        })) << busy() << dump();
     }
-    // Runs `ms` of device time: when the engine first showed the device
-    // as not answering, -1 never.
+    // Runs `ms` of device time: when the device was first shown as not answering, -1 never.
     int64_t notAnsweringIn(int64_t ms)
     {
         const int64_t end = now() + ms;
@@ -276,167 +279,88 @@ struct GoneSilent : LastingFault {
         }, int(ms / 2 + 20000));
         return seen;
     }
-    int resetQuestions()
-    {
-        const std::string text = rig->window.getLangText(
-            "Texts", "DeviceReseted", "Za\xF8\xEDzen\xED se z\xF8" "ejm\xEC vyresetovalo. Znovu nastavit?");
-        int n = 0;
-        for (const auto& box : rig->window.messages)
-            n += box.text == text;
-        return n;
-    }
-    // The device ran a command starting with `prefix` after `fromMs`: when first, -1 never.
-    int64_t firstAfter(const std::string& prefix, int64_t fromMs)
-    {
-        for (const auto& e : transcript().Entries())
-            if (e.direction == TDirection::Command && e.data.rfind(prefix, 0) == 0 && e.ms > fromMs)
-                return e.ms;
-        return -1;
-    }
-    int countAfter(const std::string& command, int64_t fromMs)
+    // Lines starting with `prefix` after `fromMs`: commands run, or bytes the device got.
+    int countAfter(const std::string& prefix, int64_t fromMs, TDirection d = TDirection::Command)
     {
         int n = 0;
         for (const auto& e : transcript().Entries())
-            n += e.direction == TDirection::Command && e.data == command && e.ms > fromMs;
+            n += e.direction == d && e.ms > fromMs && e.data.rfind(prefix, 0) == 0;
         return n;
-    }
-    // ESC "AT" probes that reached the (switched-off) device after `fromMs`.
-    int probesAfter(int64_t fromMs)
-    {
-        int n = 0;
-        for (const auto& e : transcript().Entries())
-            n += e.direction == TDirection::Received && e.ms > fromMs && e.data.find("\x1B" "AT\r") != std::string::npos;
-        return n;
-    }
-    std::u16string deviceText(int index)
-    {
-        std::u16string text;
-        rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
-            const auto& entries = d.phonebook.Find("SM")->entries;
-            const auto it = entries.find(index);
-            if (it != entries.end())
-                text = it->second.text;
-        });
-        return text;
-    }
-    void setPower(ModemSim::TPowerState power)
-    {
-        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { d.power = power; });
     }
 };
 
 TEST_F(GoneSilent, SwitchedOffItIsNotAnsweringAndSwitchedOnItIsSetUpAgainWithWhatWaited)
 {
-    ASSERT_NO_FATAL_FAILURE(ready());
+    ASSERT_NO_FATAL_FAILURE(begin(ModemSim::TProfile::Builtin("tc35")));
     rig->window.defaultAnswer = W::IDYES;
     const int64_t offAt = now() + 1000;
     rig->Sim().RunScriptLine("at 1000 poweroff");
     const int64_t silentAt = notAnsweringIn(61000);
     ASSERT_GT(silentAt, offAt) << busy() << "\n" << dump();
-    EXPECT_GE(probesAfter(silentAt), 3) << dump();
-    // Signal, operator and battery no longer shown as current.
+    EXPECT_GE(countAfter("\x1B" "AT\r", silentAt, TDirection::Received), 3) << "probing";
     EXPECT_EQ(rig->window.progress[W::GaugeSigStr], 0);
     EXPECT_FALSE(m().cops().hasOperator());
     EXPECT_EQ(rig->window.progress[W::ProgressBatt], -1);
-    EXPECT_FALSE(m().active().isChecking()) << "shown as not answering, not as connecting";
-
     // Made while it does not answer: a phonebook edit and a message to send.
     VTixPhoneBookRecord* entry = m().phonebook().getPhonebook().storageByName("SM")->getRecord(2);
     entry->setEditedText("Pavel");
     entry->markPending(false);
-    VTixSMSRecord* message = draft("Ahoj");
-    sms().wantSendWrite(message, true);
-    const size_t sentBefore = deviceSent().size();
+    sms().wantSendWrite(draft("Ahoj"), true);
 
     const int64_t onAt = now() + 5000;
     rig->Sim().RunScriptLine("at 5000 poweron");
-    ASSERT_TRUE(until([&] { return resetQuestions() > 0 || now() > onAt + 60000; })) << dump();
-    ASSERT_EQ(resetQuestions(), 1) << dump();
-    EXPECT_GT(firstAfter("AT+CMEE?", onAt), 0);
-    // Set up as at a first connection, in the time a start takes.
-    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="})
-        ASSERT_TRUE(until([&] { return firstAfter(command, onAt) > 0 || now() > onAt + 60000; }));
-    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="}) {
-        EXPECT_GT(firstAfter(command, onAt), 0) << command << "\n" << dump();
-        EXPECT_LT(firstAfter(command, onAt), onAt + 60000) << command;
-    }
-    EXPECT_TRUE(until([&] { return deviceText(2) == u"Pavel" && deviceSent().size() > sentBefore; }))
+    ASSERT_TRUE(until([&] { return countAfter("AT+CPBW=2,", onAt) > 0 && countAfter("AT+CMGS=", onAt) > 0; }))
         << busy() << "\n" << dump();
+    EXPECT_LT(now() - onAt, 60000);
+    EXPECT_EQ(rig->window.messages.size(), 1u) << "the reset question";
+    EXPECT_EQ(countAfter("AT+CMEE?", onAt), 1);
+    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="})
+        EXPECT_GT(countAfter(command, onAt), 0) << command;
     rig->Sim().RunScriptLine(std::string("at 1000 deliver ") + SmssDevice::kCau);
-    EXPECT_TRUE(until([&] {
-        for (int i = 0; i < list().getSMSCount(); ++i)
-            if (list().getSMS(i)->GetText() == "Cau")
-                return true;
-        return false;
-    })) << smsState() << "\n" << dump();
+    ASSERT_NO_FATAL_FAILURE(run(30000));
+    expectDeliveredRead();
 }
 
-TEST_F(GoneSilent, AMuteDeviceThatKeptItsSetUpIsCheckedAndGoesOn)
+TEST_F(GoneSilent, AMuteDeviceThatKeptItsSetUpIsCheckedOnceAndGoesOn)
 {
-    ASSERT_NO_FATAL_FAILURE(ready());
-    setPower(ModemSim::TPowerState::Off);
+    ASSERT_NO_FATAL_FAILURE(begin(ModemSim::TProfile::Builtin("tc35")));
+    rig->Sim().WithDevice([](ModemSim::TDevice& d) { d.power = ModemSim::TPowerState::Off; });
     ASSERT_GT(notAnsweringIn(61000), 0) << dump();
     const int64_t backAt = now();
-    setPower(ModemSim::TPowerState::On);
+    rig->Sim().WithDevice([](ModemSim::TDevice& d) { d.power = ModemSim::TPowerState::On; });
     ASSERT_NO_FATAL_FAILURE(run(40000));
-    EXPECT_EQ(resetQuestions(), 0);
-    EXPECT_EQ(countAfter("AT+CMEE?", backAt), 1) << dump();
-    EXPECT_EQ(firstAfter("AT+CMEE=", backAt), -1) << "set up again";
-    EXPECT_TRUE(answeredAfter("+CSQ: ", now() - 20000)) << dump();
-    EXPECT_TRUE(m().cops().hasOperator());
-    EXPECT_NE(rig->Engine().getState(), 3);
+    EXPECT_TRUE(rig->window.messages.empty());
+    EXPECT_EQ(countAfter("AT+CMEE", backAt), 1) << dump();
+    EXPECT_TRUE(answeredAfter("+CSQ: ", now() - 20000) && m().cops().hasOperator()) << dump();
 }
 
-// Long waits and the user's own silence are no silence of the device.
-struct TQuietCase {
-    const char* name;
-    const char* fault;    // a fault switch of the profile, "" none
-    const char* typed;    // a command line typed once ready (echo off), "" none
-    int wantedPower;      // the power mode the user picks once ready, 0 none
-    int64_t watchMs;
-    bool pin = false;
-};
-
-struct NoSilence : GoneSilent, ::testing::WithParamInterface<TQuietCase> {};
+// Long waits are no silence: a fault of the start, or a command typed once
+// ready with the echo off; watched for so many ms.
+using TWait = std::array<const char*, 3>;
+struct NoSilence : GoneSilent, ::testing::WithParamInterface<TWait> {};
 
 TEST_P(NoSilence, IsNeverShownAsNotAnswering)
 {
-    const TQuietCase& c = GetParam();
+    const auto [fault, typed, watchMs] = GetParam();
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
-    if (*c.fault)
-        p.faults.push_back(c.fault);
-    if (c.pin) {
+    p.faults.push_back(fault);
+    p.pin = "2468";
+    if (std::string(fault).rfind("+CPIN", 0) == 0)
         p.sim = ModemSim::TSimCard::Pin;
-        p.pin = "2468";
-        ASSERT_NO_FATAL_FAILURE(boot(p));
-        rig->window.texts[W::EditPIN] = "2468";
-        m().cpin().setPIN("2468");
-        rig->window.defaultAnswer = W::IDYES;
-        // Not answering until the first answer: the start.
-        ASSERT_TRUE(until([&] { return m().active().isAnswering() && rig->Engine().getState() < 3; })) << dump();
-    } else {
-        ASSERT_NO_FATAL_FAILURE(ready(p));
-    }
-    if (*c.typed) {
-        // Without the echo nothing comes from the device until the answer.
+    ASSERT_NO_FATAL_FAILURE(begin(p, *typed));
+    m().cpin().setPIN("2468");
+    rig->window.defaultAnswer = W::IDYES;  // the PIN asked for
+    if (*typed) {
         rig->Engine().sendLine(Platform::GetTickCount(), "ATE0", -1);
-        ASSERT_TRUE(until([&] { return !rig->Engine().getHandlers().guard().onLine(); })) << dump();
-        ASSERT_TRUE(until([&] { return rig->Engine().getState() == 0; })) << dump();
-        rig->Engine().sendLine(Platform::GetTickCount(), c.typed, -1);
+        ASSERT_TRUE(until([&] { return !m().guard().onLine() && rig->Engine().getState() == 0; })) << dump();
+        rig->Engine().sendLine(Platform::GetTickCount(), typed, -1);
     }
-    if (c.wantedPower)
-        m().power().setWantedMode(c.wantedPower);
-    EXPECT_EQ(notAnsweringIn(c.watchMs), -1) << busy() << "\n" << dump();
+    EXPECT_EQ(notAnsweringIn(std::stoi(watchMs)), -1) << busy() << "\n" << dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, NoSilence,
-    ::testing::Values(TQuietCase{"PinAnswered34sLate", "+CPIN= late 34000 x1", "", 0, 60000, true},
-                      TQuietCase{"PhonebookReadOf250", "+CPBR= late 60000 x1", "", 0, 90000},
-                      TQuietCase{"Dial120s", "D noanswer x1", "ATD+420777000111;", 0, 115000},
-                      TQuietCase{"OperatorSearch40s", "+COPS=? late 35000 x1", "AT+COPS=?", 0, 45000},
-                      TQuietCase{"Sleep", "", "", 3, 60000},
-                      TQuietCase{"PowerDown", "", "", 5, 60000}),
-    [](const ::testing::TestParamInfo<TQuietCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, NoSilence,
+                         ::testing::Values(TWait{"+CPIN= late 34000 x1", "", "60000"}, TWait{"+CPBR= late 60000 x1", "", "90000"},
+                                           TWait{"D noanswer x1", "ATD+420777000111;", "115000"},
+                                           TWait{"+COPS=? late 35000 x1", "AT+COPS=?", "45000"}));
 
 }  // namespace

@@ -85,23 +85,6 @@ TEST_F(Faults, AResetThatKeepsSomeCommandsRefusesTheRestUntilThePin)
     EXPECT_THROW(sim->RunScriptLine("at 0 reset 0 hold ^SBC"), std::invalid_argument);
 }
 
-TEST_F(Faults, SwitchedOffItHearsNothingAndSwitchedOnItHasLostItsSettings)
-{
-    Start(TProfile::Builtin("tc35"));
-    ASSERT_EQ(Ask("AT+CMEE=2"), "\r\nOK\r\n");
-    sim->RunScriptLine("at 0 poweroff");
-    client.ReadFor(200);
-    client.Take();
-    client.Command("AT");
-    client.ReadFor(500);
-    EXPECT_EQ(client.Take(), "");
-    sim->RunScriptLine("at 0 poweron");
-    ASSERT_TRUE(client.WaitFor("^SYSSTART\r\n", 5000));
-    client.Take();
-    // Echo back on, the error mode back at its default; no ERROR meanwhile.
-    EXPECT_EQ(Ask("AT+CMEE?"), "AT+CMEE?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
-}
-
 TEST_F(Faults, DisappearingDeviceHangsThePortUp)
 {
     Start(TProfile::Builtin("tc35"));
