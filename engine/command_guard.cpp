@@ -6,6 +6,7 @@
 #include "engine/handler_text.h"
 #include "engine/perif_calls.h"
 #include "engine/perif_cops.h"
+#include "engine/perif_cpin.h"
 #include "engine/perif_phonebook.h"
 #include "engine/perif_smss.h"
 #include "foundation/utils.h"
@@ -105,6 +106,9 @@ uint32_t VCommandGuard::FinalResultLimit(std::string_view sentLine)
             own = VPerifSMSs::SendTimeoutMs;
         else if (name == "+CPBR" && rest.size() > 1 && rest[0] == '=' && rest[1] != '?')
             own = ReadWait(rest.substr(1));
+        else if (name == "+CPIN" && rest.size() > 1 && rest[0] == '=' && rest[1] != '?')
+            // A card may take its time over a PIN.
+            own = VPerifCPIN::PinTimeout;
     }
     return own ? std::max(FinalResultTimeoutMs, own + HandlerFirstMs) : FinalResultTimeoutMs;
 }
@@ -293,6 +297,11 @@ bool VCommandGuard::overdue(uint32_t now) const
     // The command's own limit runs until its answer starts; then the
     // span since its last line.
     return waiting && Utils::IsTickElapsed(lastOwnAt, infoLines > 0 ? FinalResultTimeoutMs : limit, now);
+}
+
+bool VCommandGuard::withinOwnWait(uint32_t now) const
+{
+    return waiting && infoLines == 0 && limit > FinalResultTimeoutMs && !Utils::IsTickElapsed(lastOwnAt, limit, now);
 }
 
 void VCommandGuard::finish()

@@ -45,7 +45,8 @@ public:
     // wait). Far above the pause of a device reading a sparse card between
     // two entries. Until its answer starts, a command whose handler waits
     // longer for it (a dial, an answer, a network search or a change of
-    // registration, a message sent, a long phonebook read) gets that wait.
+    // registration, a message sent, a long phonebook read, the PIN) gets
+    // that wait.
     static constexpr uint32_t FinalResultTimeoutMs = 20000;
     // Such a handler gives its command up (or sends it again) this much
     // before the guard probes the device.
@@ -78,6 +79,10 @@ public:
     void endByQuiet(uint32_t now);
     // Nothing of its own has come for the command's limit.
     bool overdue(uint32_t now) const;
+    // The command has a wait of its own beyond the usual one (a dial, a
+    // network search, a message sent, a long read, the PIN) and nothing of
+    // its answer has come yet within it: the device may be silent meanwhile.
+    bool withinOwnWait(uint32_t now) const;
 
     // A command awaits its end.
     bool onLine() const { return waiting; }

@@ -6,6 +6,7 @@
 #include "engine/main_window_link.h"
 #include "engine/perif_cmee.h"
 #include "engine/perif_modem.h"
+#include "engine/perif_power.h"
 #include "engine/unanswered_limit.h"
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
@@ -14,6 +15,10 @@
 #include "serial/vtscomm32.h"
 
 namespace {
+
+// The power handler's wanted modes the user picks to silence the device.
+constexpr int WantedSleep = 3;
+constexpr int WantedDown = 5;
 
 bool StartsWithAT(const TInputBuffer& tx)
 {
@@ -51,15 +56,18 @@ void VPerifActive::reset(uint32_t now)
     probeEchoes = 0;
     errorStreak = 0;
     succeeded.clear();
-    resetCheckDue = false;
+    resetCheckDue = resetCheckFirst = false;
     resetCheckSent = false;
     resetChecked = false;
+    unansweredSends = false;
+    contactLost = false;
 }
 
 bool VPerifActive::isBusy() const { return state != 5; }
 bool VPerifActive::isSettled() const { return state >= 5; }
 bool VPerifActive::isAnswering() const { return state >= 3; }
-bool VPerifActive::isChecking() const { return state != 1 && state != 5; }
+// A device that stopped answering is not being connected: it does not answer.
+bool VPerifActive::isChecking() const { return state != 1 && state != 5 && !contactLost; }
 
 void VPerifActive::setState(int newState)
 {
@@ -117,6 +125,8 @@ void VPerifActive::dataTick(uint32_t now)
     // up the data call's own exchange.
     if (state == 4)
         settle(now);
+    // A call's line is quiet by nature: the silence counts afresh after it.
+    unansweredSends = false;
 }
 
 void VPerifActive::tick(uint32_t now)
@@ -138,7 +148,11 @@ void VPerifActive::tick(uint32_t now)
 
     switch (state) {
     case 0:
-        if (portSeen && elapsed(1000, now) && !echoedEnough(now)) {
+        if (resetCheckFirst) {
+            checkReset(now);
+            // Its answer ends the probing; a probe comes only if none does.
+            setLastSendTime(now);
+        } else if (portSeen && elapsed(1000, now) && !echoedEnough(now)) {
             sendLine(now, "\x1B" "AT");
             setLastSendTime(now);
         }
@@ -176,14 +190,16 @@ void VPerifActive::tick(uint32_t now)
     case 3:
         // Nothing of its own came for the command's time: the probe's
         // answer (at once: the last send is long past) ends every wait.
-        if (modem().guard().overdue(now))
-            state = 0;
+        if (modem().guard().overdue(now) || silentTooLong(now))
+            loseContact();
         break;
     case 4:
         settle(now);
         break;
     case 5:
-        if (resetCheckDue)
+        if (silentTooLong(now))
+            loseContact();
+        else if (resetCheckDue)
             checkReset(now);
         break;
     default:
@@ -195,6 +211,12 @@ void VPerifActive::onCommandSent(uint32_t now)
 {
     if (!StartsWithAT(owner->getTxBuffer()))
         return;
+    // The silence counts from the first command the device has not
+    // answered with anything at all.
+    if (!unansweredSends || int32_t(owner->getLastReceiveTick() - unansweredSince) >= 0) {
+        unansweredSends = true;
+        unansweredSince = now;
+    }
     if (state == 1)
         state = 0;
     else if (state == 3 || state == 4 || state == 5)
@@ -258,6 +280,18 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
     answerTime = now;
     state = 4;
     probeEchoes = 0;
+    if (contactLost) {
+        contactLost = false;
+        owner->showRegistration();
+        // Back after a silence: it may have been switched off and on, its
+        // set-up gone. Asked before anything else goes to it (the others
+        // hold while the watcher probes). A device without coded errors
+        // cannot tell.
+        if (modem().cmee().getMode() >= 1) {
+            resetCheckFirst = true;
+            state = 0;
+        }
+    }
     const std::string_view sent = owner->getTxBuffer().view();
     if (!resetQuestion) {
         // A reset device answers everything with a plain "ERROR": after
@@ -312,12 +346,41 @@ void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_v
 
 void VPerifActive::checkReset(uint32_t now)
 {
-    if (modem().isBusyExcept(this))
+    if (!resetCheckFirst && modem().isBusyExcept(this))
         return;
-    resetCheckDue = false;
+    resetCheckDue = resetCheckFirst = false;
     resetCheckMode = modem().cmee().getMode();
     resetChecked = true;
     resetCheckTick = now;
     sendLine(now, "AT+CMEE?");
     resetCheckSent = true;
+}
+
+bool VPerifActive::silentTooLong(uint32_t now)
+{
+    if (!unansweredSends)
+        return false;
+    if (int32_t(owner->getLastReceiveTick() - unansweredSince) >= 0) {
+        unansweredSends = false;
+        return false;
+    }
+    // Asleep or switched off at the user's wish: silence is its answer.
+    const int wanted = modem().power().getWantedMode();
+    if (wanted == WantedSleep || wanted == WantedDown) {
+        unansweredSends = false;
+        return false;
+    }
+    return !modem().guard().withinOwnWait(now) && Utils::IsTickElapsed(unansweredSince, SilenceMs, now);
+}
+
+void VPerifActive::loseContact()
+{
+    state = 0;
+    unansweredSends = false;
+    probeEchoes = 0;
+    if (contactLost)
+        return;
+    contactLost = true;
+    // What the device reported is no longer current.
+    modem().forgetCurrentValues();
 }

@@ -13,7 +13,10 @@
 // after an answer, 5000 ms after "SIM BUSY". A device that answers the
 // same command with plain "ERROR" again and again looks reset: the user is
 // asked whether to set it up again, which closes the port for about four
-// seconds and resets every handler.
+// seconds and resets every handler. A device that sends nothing at all for
+// SilenceMs while commands go out to it is probed as one that does not
+// answer, and when it answers again its set-up is checked ("AT+CMEE?"):
+// the same question comes when it lost it (switched off and on).
 //
 // States: 0 a command went out before the device ever answered (ESC "AT"
 // every second), 1 not answering (the probe cycle runs), 2 wake-up bytes
@@ -43,6 +46,12 @@ public:
     static constexpr uint32_t ResetCheckGapMs = 30000;
     // Commands remembered as answered "OK" on this connection.
     static constexpr size_t MaxSucceeded = 64;
+    // Nothing at all from the device for this long while commands went out
+    // to it, counted across the commands their handlers gave up: it is
+    // gone (switched off, unplugged, hung). Not while the command on the
+    // line has a longer wait of its own, nor in a data call, nor while the
+    // user has put the device to sleep or switched it off.
+    static constexpr uint32_t SilenceMs = 30000;
 
     explicit VPerifActive(VUniSET* owner);
 
@@ -73,6 +82,8 @@ public:
 
     int getState() const { return state; }
     bool isResetQuestionDue() const { return resetQuestion; }
+    // The device stopped answering after it had answered; not yet back.
+    bool isContactLost() const { return contactLost; }
 
     // Whether a received line is a final result the watcher counts as an
     // answer (result codes, "RING", "CONNECT...", "NO CARRIER", ...).
@@ -96,6 +107,10 @@ private:
     // A plain "ERROR" to a command that worked before: asks the error mode.
     void noteResult(uint32_t now, std::string_view line, std::string_view sent);
     void checkReset(uint32_t now);
+    // Commands went out and the device has been silent for SilenceMs.
+    bool silentTooLong(uint32_t now);
+    // Back to probing: the device does not answer any more.
+    void loseContact();
 
     int state = 1;
     bool rawStepDue = false;
@@ -118,8 +133,17 @@ private:
     // The error-mode query is owed, or on the line; the mode it should
     // find, and when it last went.
     bool resetCheckDue = false;
+    // Owed after a silence: it goes before the others' commands.
+    bool resetCheckFirst = false;
     bool resetCheckSent = false;
     int resetCheckMode = -1;
     bool resetChecked = false;
     uint32_t resetCheckTick = 0;
+    // A command went out while the device had sent nothing since: when
+    // the first of them went.
+    bool unansweredSends = false;
+    uint32_t unansweredSince = 0;
+    // Probing after the device stopped answering: its set-up is checked
+    // when it answers again.
+    bool contactLost = false;
 };

@@ -73,6 +73,15 @@ void VPerifCBC::reset(uint32_t now)
     window().invalidate(W::ProgressConsumption);
 }
 
+void VPerifCBC::forget()
+{
+    chargerState = 0;
+    charge = -1;
+    consumption = -1;
+    needRead = true;
+    showValues();
+}
+
 bool VPerifCBC::isBusy() const
 {
     return pendingKind != 0;

@@ -42,6 +42,9 @@ public:
     // Stores the state and switches the battery group (when forced or changed).
     virtual void setState(int state, bool force = false);
     virtual bool isProbing() const;
+    // The device stopped answering: the values are no longer current; they
+    // are read again once it answers.
+    void forget();
 
     int getState() const { return state; }
     int getChargerState() const { return chargerState; }

@@ -92,6 +92,13 @@ bool VPerifCOPS::isBusy() const
     return pendingKind != 0;
 }
 
+void VPerifCOPS::forget()
+{
+    if (currentIndex >= 0)
+        setCurrentIndex(-1);
+    owner->showRegistration();
+}
+
 bool VPerifCOPS::hasOperator() const
 {
     return currentIndex >= 0;

@@ -88,6 +88,9 @@ public:
     virtual void noteCommand(const std::string& tail, uint32_t now);
     // A current operator is known.
     virtual bool hasOperator() const;
+    // The device stopped answering: the current operator is no longer
+    // known (read again once it answers); the list stays.
+    void forget();
     // No operator reported, or the current one's three names are settled,
     // or a command of the handler was given up because the device never
     // answered it (what waits for the operator goes on).

@@ -106,6 +106,13 @@ void VPerifCSQ::requestRead()
     readRequested = true;
 }
 
+void VPerifCSQ::forget()
+{
+    rssi = -1;
+    ber = -1;
+    owner->showSignal();
+}
+
 uint32_t VPerifCSQ::IntervalOf(const std::string& text)
 {
     // Clamped in seconds, before the product could leave 32 bits.

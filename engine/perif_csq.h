@@ -39,6 +39,8 @@ public:
     // Asks for a reading at the next turn on which no handler waits (the
     // registration handler after an unsolicited report).
     virtual void requestRead();
+    // The device stopped answering: the values are no longer current.
+    void forget();
 
     // The polling interval in ms from the options edit's text (whole
     // seconds; not a number, 0 or less: 15 s; above 3600 s: 3600 s).

@@ -66,19 +66,41 @@ void VPerifModem::start(uint32_t now)
     BROADCAST(start(now))
 }
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
+// A message the user asked to send or store whose command never went out
+// (the device had stopped answering) is asked for again once the handlers
+// start anew: the user's request outlives the device's state.
 void VPerifModem::restart(uint32_t now)
 {
+    const TWaitingSms waiting = waitingSms();
     commandGuard.reset(now);
     deviceCharset.reset();
     ucs2Switch.reset();
     BROADCAST(restart(now))
+    requestAgain(waiting);
 }
 void VPerifModem::reset(uint32_t now)
 {
+    const TWaitingSms waiting = waitingSms();
     commandGuard.reset(now);
     deviceCharset.reset();
     ucs2Switch.reset();
     BROADCAST(reset(now))
+    requestAgain(waiting);
+}
+
+VPerifModem::TWaitingSms VPerifModem::waitingSms() const
+{
+    VTixSMSRecord* sms = handlers[hSMSs] ? smss().getMySMS() : nullptr;
+    // Only the program's own messages: the device's are read anew.
+    if (!sms || smss().getSendInProgress() || sms->GetStorage() != VTixSMSList::ProgramStorage)
+        return {};
+    return {sms, sms->GetState() == VTixSMS_stateBeingSent};
+}
+
+void VPerifModem::requestAgain(const TWaitingSms& waiting)
+{
+    if (waiting.sms)
+        smss().wantSendWrite(waiting.sms, waiting.send);
 }
 // The guard and the character set see every line before the handlers, so
 // that each of them can ask what the line is to the command on the line.
@@ -111,6 +133,13 @@ void VPerifModem::onSmsPromptEnd(uint32_t now, uint8_t cancelled)
 }
 void VPerifModem::onFrame(uint32_t now) { BROADCAST(onFrame(now)) }
 void VPerifModem::onFrameSent(uint32_t now) { BROADCAST(onFrameSent(now)) }
+
+void VPerifModem::forgetCurrentValues()
+{
+    csq().forget();
+    cops().forget();
+    cbc().forget();
+}
 
 bool VPerifModem::pollingAllowed() const
 {

@@ -30,6 +30,7 @@ class VPerifReceivingFile;
 class VPerifPhonebook;
 // Calls: one call row of the call handler.
 class VCall;
+class VTixSMSRecord;
 
 // The 18 feature handlers of one connection, embedded in the engine. It
 // creates them in a fixed order, and every broadcast reaches them in that
@@ -104,6 +105,10 @@ public:
     // that is not ready writes its tag into the engine's missing text.
     virtual bool allInitialised();
 
+    // The device stopped answering: signal, operator and battery are shown
+    // as unknown until they are read again.
+    void forgetCurrentValues();
+
     // Whether the polling tick reaches the handlers now.
     bool pollingAllowed() const;
 
@@ -152,6 +157,14 @@ public:
     const VCharsetSwitch& charsetSwitch() const { return ucs2Switch; }
 
 private:
+    // A message request that has not reached the device.
+    struct TWaitingSms {
+        VTixSMSRecord* sms = nullptr;
+        bool send = false;
+    };
+    TWaitingSms waitingSms() const;
+    void requestAgain(const TWaitingSms& waiting);
+
     std::vector<std::string> fields;
     VCommandGuard commandGuard;
     // A stand-in final result is being broadcast: the guard has ended the

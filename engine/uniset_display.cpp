@@ -235,8 +235,10 @@ void VUniSET::showStatusText(const std::string& text)
 void VUniSET::showRegistration()
 {
     const VPerifCREG& creg = handlers.creg();
-    const int lac = creg.getLac();
-    const int cell = creg.getCell();
+    // A device that stopped answering may be anywhere, or nowhere.
+    const bool lost = handlers.active().isContactLost();
+    const int lac = lost ? -1 : creg.getLac();
+    const int cell = lost ? -1 : creg.getCell();
     auto known = [](int v) { return v != -1 && v != 0xFFFF; };
     std::string location;
     if (known(lac) && known(cell))
@@ -246,7 +248,7 @@ void VUniSET::showRegistration()
     else if (known(cell))
         location = " (   ?, " + Hex4(cell) + ")";
 
-    const int stat = creg.getStat();
+    const int stat = lost ? 4 : creg.getStat();
     std::string text;
     if (stat == 0 || stat == 2 || stat == 3 || stat == 4)
         text = window->getLangText("Texts", "Registration", RegistrationTexts[stat], stat);

@@ -1,5 +1,7 @@
 #include "phonebook/phonebook.h"
 
+#include <algorithm>
+
 #include "foundation/tixutils_gsm.h"
 #include "foundation/tixutils_text.h"
 #include "phonebook/phonebook_observer.h"
@@ -177,6 +179,7 @@ void VTixPhoneBook::addUsedRange(int from, int to)
 
 void VTixPhoneBook::clear()
 {
+    keepEditsAside();
     while (!storages.empty())
         removeStorage(storages.back().get());
     writeCursor = 0;
@@ -290,8 +293,38 @@ void VTixPhoneBook::setWriteLimits(int first, int last, int numberLength, int te
 
 void VTixPhoneBook::rangeRead(int from, int to)
 {
-    if (deviceStorage)
-        deviceStorage->addReadRange(from, to);
+    if (!deviceStorage)
+        return;
+    deviceStorage->addReadRange(from, to);
+    int first = -1, last = -1;
+    if (!keptEdits.empty() && !deviceStorage->nextReadRange(first, last))
+        putBackEdits(*deviceStorage);
+}
+
+void VTixPhoneBook::keepEditsAside()
+{
+    for (const auto& storage : storages)
+        for (int i = 0; i < storage->recordCount(); ++i) {
+            const VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
+            if ((entry->isNumberModified() || entry->isTextModified()) && !entry->isGivenUp())
+                keptEdits.push_back({storage->getName(), entry->getIndex(), entry->getEditedNumber(),
+                                     entry->getEditedText(), entry->isPending()});
+        }
+}
+
+void VTixPhoneBook::putBackEdits(VTixPhoneBookStorage& storage)
+{
+    auto back = [&](const TKeptEdit& edit) {
+        if (edit.storage != storage.getName())
+            return false;
+        VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
+        // Equal to what the device holds now: nothing left to write.
+        entry->restoreEdits(edit.number, edit.text);
+        if (edit.pending)
+            entry->markPending(false);
+        return true;
+    };
+    keptEdits.erase(std::remove_if(keptEdits.begin(), keptEdits.end(), back), keptEdits.end());
 }
 
 void VTixPhoneBook::storageFailed(const std::string& name, const std::string& reason)

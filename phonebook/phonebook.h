@@ -64,8 +64,13 @@ public:
     // none without a device memory.
     virtual VTixPhoneBookRecord* recordAt(int index);
     virtual void addUsedRange(int from, int to);
-    // Every memory and entry gone, the memory list unknown.
+    // Every memory and entry gone, the memory list unknown. Edits not yet
+    // written are kept aside and put back once their memory has been read
+    // again (a device set up anew after a reset, a port reopened): the
+    // user's work is not lost with the device's state.
     virtual void clear();
+    // Edits kept aside and not yet put back.
+    int keptEditCount() const { return int(keptEdits.size()); }
     // The next entry to write: its index and, split, its edited number
     // (the digits as dialled: grouping blanks and dashes left out) and its
     // edited text. Index -1 (and true) while the memory's write
@@ -216,6 +221,18 @@ public:
     TNotify OnDeviceStorageChanged;
 
 private:
+    // An edit of an entry waiting to be written (or still being made).
+    struct TKeptEdit {
+        std::string storage;
+        int index = 0;
+        std::string number;
+        std::string text;
+        bool pending = false;
+    };
+    void keepEditsAside();
+    // The memory has been read whole: its kept edits go back on its entries.
+    void putBackEdits(VTixPhoneBookStorage& storage);
+
     void fireStoragesChanged();
     // The entry at `position` of the memory as a write: index, number, type, text.
     static void takeWrite(const VTixPhoneBookStorage& storage, int position, int& index,
@@ -245,4 +262,5 @@ private:
     std::string wantedStorage;
     VTixPhoneBookStorage* displayedStorage = nullptr;
     bool storagesKnown = false;
+    std::vector<TKeptEdit> keptEdits;
 };

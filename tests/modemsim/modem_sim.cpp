@@ -430,6 +430,11 @@ void TModemSim::Apply(const TScriptAction& a, int64_t now)
         core_->Clear();
         device_->PowerOff();
         break;
+    case K::PowerOn:
+        PowerLost(*device_, *core_);
+        core_->Clear();
+        device_->PowerUp(true);
+        break;
     case K::Deliver:
     case K::Refuse:
     case K::NoPrompt: ApplySmsAction(*device_, *core_, a, now); break;

@@ -103,6 +103,8 @@ TScriptStep ParseScriptLine(const std::string& line)
         a.kind = K::Disappear;
     } else if (verb == "POWEROFF") {
         a.kind = K::PowerOff;
+    } else if (verb == "POWERON") {
+        a.kind = K::PowerOn;
     } else if (verb == "RING") {
         // Calls
         a.kind = K::Ring;

@@ -27,6 +27,9 @@
 //   creg <stat> [<lac> <cell>]   registration changes (lac, cell in hex)
 //   csq <rssi> <ber>        signal quality changes
 //   poweroff                the device switches itself off
+//   poweron                 the device is switched on (again): as after a
+//                           power cycle, its settings are back at their
+//                           defaults and a call it had is gone
 //   deliver <PDU>           an SMS arrives (hex, SMS-centre part included):
 //                           stored with "+CMTI" or routed as "+CMT" per +CNMI
 //   refuse <final>          the next SMS command answers ERROR, "+CMS ERROR: n"
@@ -40,7 +43,7 @@
 namespace ModemSim {
 
 struct TScriptAction {
-    enum class TKind { Line, Repeat, Bytes, Garbage, NoFinal, Reset, Disappear, Creg, Csq, PowerOff,
+    enum class TKind { Line, Repeat, Bytes, Garbage, NoFinal, Reset, Disappear, Creg, Csq, PowerOff, PowerOn,
                        Deliver, Refuse, NoPrompt,  // SMS
                        Ring, Hangup,               // Calls
                        Fault, NoFaults };

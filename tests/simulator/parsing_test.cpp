@@ -168,6 +168,7 @@ TEST(Scripts, ParsesEveryAction)
     EXPECT_EQ(creg.action.c, 0x3C4D);
     EXPECT_EQ(ParseScriptLine("at 5 reset 100").action.a, 100);
     EXPECT_EQ(ParseScriptLine("at 5 disappear").action.kind, TScriptAction::TKind::Disappear);
+    EXPECT_EQ(ParseScriptLine("at 5 poweron").action.kind, TScriptAction::TKind::PowerOn);
     for (const char* bad : {"", "later 5 line x", "at x line y", "at -5 line y", "at 5 explode", "at 5 bytes 0",
                             "at 5 bytes", "at 5 garbage 0", "at 5 creg 1 1A2B", "at 5 csq x"})
         EXPECT_THROW(ParseScriptLine(bad), std::invalid_argument) << bad;
