@@ -1,7 +1,5 @@
 #include "phonebook/phonebook.h"
 
-#include <algorithm>
-
 #include "foundation/tixutils_gsm.h"
 #include "foundation/tixutils_text.h"
 #include "phonebook/phonebook_observer.h"
@@ -306,7 +304,9 @@ void VTixPhoneBook::keepEditsAside()
     for (const auto& storage : storages)
         for (int i = 0; i < storage->recordCount(); ++i) {
             const VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
-            if ((entry->isNumberModified() || entry->isTextModified()) && !entry->isGivenUp())
+            // Given up too: the device set up anew may take what it refused
+            // (or never answered) before; a fresh entry is tried again.
+            if (entry->isNumberModified() || entry->isTextModified())
                 keptEdits.push_back({storage->getName(), entry->getIndex(), entry->getEditedNumber(),
                                      entry->getEditedText(), entry->isPending()});
         }
@@ -314,17 +314,19 @@ void VTixPhoneBook::keepEditsAside()
 
 void VTixPhoneBook::putBackEdits(VTixPhoneBookStorage& storage)
 {
-    auto back = [&](const TKeptEdit& edit) {
-        if (edit.storage != storage.getName())
-            return false;
-        VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
+    std::vector<TKeptEdit> others;
+    for (TKeptEdit& edit : keptEdits) {
+        if (edit.storage != storage.getName()) {
+            others.push_back(std::move(edit));
+            continue;
+        }
         // Equal to what the device holds now: nothing left to write.
+        VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
         entry->restoreEdits(edit.number, edit.text);
         if (edit.pending)
             entry->markPending(false);
-        return true;
-    };
-    keptEdits.erase(std::remove_if(keptEdits.begin(), keptEdits.end(), back), keptEdits.end());
+    }
+    keptEdits = std::move(others);
 }
 
 void VTixPhoneBook::storageFailed(const std::string& name, const std::string& reason)
