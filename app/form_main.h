@@ -395,6 +395,9 @@ public:
     // of it; `port` names the other port). False: the program stays
     // connected and finishes it.
     bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
+    // The user ends or changes the connection: phonebook edits kept aside
+    // for a device set up anew are not for the next one.
+    void forgetPhonebookEdits(bool atNextClear);
     void ItemFileLoadAnyCfgClick();
     void ItemFileSavePCcfgClick();
     // Folder part (with its trailing "/") and name part of a path.

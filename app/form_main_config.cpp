@@ -137,6 +137,8 @@ void TFormMain::readConfigFile(const std::string& path)
     if (VTSComm321 && VTSComm321->Connected() && port != VTSComm321->GetCommPort() &&
         !confirmDropWaiting(ceOtherPort, port))
         return;
+    if (VTSComm321 && port != VTSComm321->GetCommPort())
+        forgetPhonebookEdits(VTSComm321->Connected());
     if (VTSComm321)
         VTSComm321->SetCommPort(port);
     ComboComm->update();
@@ -316,6 +318,12 @@ void TFormMain::FormCloseQuery(bool& CanClose)
 }
 
 // ---- What waits for the device ----------------------------------------------------------------
+
+void TFormMain::forgetPhonebookEdits(bool atNextClear)
+{
+    if (uniset)
+        uniset->getHandlers().phonebook().getPhonebook().forgetEdits(atNextClear);
+}
 
 bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
 {

@@ -271,9 +271,11 @@ void TFormMain::BtnDisConClick()
         // The question's own loop may have seen the port go.
         if (!confirmDropWaiting(ceDisconnect) || !VTSComm321)
             return;
+        forgetPhonebookEdits(true);
         VTSComm321->SetAutoReconnect(false);
         VTSComm321->StopComm();
     } else {
+        forgetPhonebookEdits(false);
         try {
             VTSComm321->StartComm();
         } catch (const ECommsError&) {

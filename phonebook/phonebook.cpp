@@ -177,7 +177,10 @@ void VTixPhoneBook::addUsedRange(int from, int to)
 
 void VTixPhoneBook::clear()
 {
-    keepEditsAside();
+    if (forgetAtClear)
+        forgetAtClear = false;
+    else
+        keepEditsAside();
     while (!storages.empty())
         removeStorage(storages.back().get());
     writeCursor = 0;
@@ -297,6 +300,12 @@ void VTixPhoneBook::rangeRead(int from, int to)
     int first = -1, last = -1;
     if (!keptEdits.empty() && !deviceStorage->nextReadRange(first, last))
         putBackEdits(*deviceStorage);
+}
+
+void VTixPhoneBook::forgetEdits(bool atNextClear)
+{
+    keptEdits.clear();
+    forgetAtClear = atNextClear;
 }
 
 void VTixPhoneBook::keepEditsAside()

@@ -71,6 +71,10 @@ public:
     virtual void clear();
     // Edits kept aside and not yet put back.
     int keptEditCount() const { return int(keptEdits.size()); }
+    // The user ended the connection (and was asked about what waits): the
+    // edits kept aside go, and with `atNextClear` those of the clear that
+    // the port's closing brings too, rather than reaching the next device.
+    void forgetEdits(bool atNextClear);
     // The next entry to write: its index and, split, its edited number
     // (the digits as dialled: grouping blanks and dashes left out) and its
     // edited text. Index -1 (and true) while the memory's write
@@ -263,4 +267,5 @@ private:
     VTixPhoneBookStorage* displayedStorage = nullptr;
     bool storagesKnown = false;
     std::vector<TKeptEdit> keptEdits;
+    bool forgetAtClear = false;
 };

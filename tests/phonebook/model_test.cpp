@@ -70,6 +70,25 @@ TEST(PhonebookModel, MemoriesAreUniqueUpperCaseAndAnnounced)
     EXPECT_EQ(changes, 4) << "one per memory gone, one for the clear";
 }
 
+// Edits outlive a clear (a device set up anew), but not one that follows
+// the user's own end of the connection, and only that one.
+TEST(PhonebookModel, EditsKeptAsideUnlessTheUserEndedTheConnection)
+{
+    VTixPhoneBook model;
+    const auto editAndClear = [&] {
+        VTixPhoneBookRecord* entry = model.storageByName("SM")->getRecord(5);
+        entry->setEditedNumber("603123456");
+        entry->markPending(false);
+        model.clear();
+        return model.keptEditCount();
+    };
+    EXPECT_EQ(editAndClear(), 1);
+    model.forgetEdits(true);
+    EXPECT_EQ(model.keptEditCount(), 0);
+    EXPECT_EQ(editAndClear(), 0);
+    EXPECT_EQ(editAndClear(), 1);
+}
+
 TEST(PhonebookModel, SelectorLinesWithDescriptions)
 {
     VTixPhoneBook model;
