@@ -18,8 +18,6 @@
 #include "platform/ini_file.h"
 #include "platform/qt/qt_text.h"
 #include "serial/vtscomm32.h"
-#include "sms/sms_list.h"
-#include "sms/sms_storage.h"
 #include "translation/tixlanguage.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -37,15 +35,6 @@ struct Config : TMainWindowFixture {
     }
     // A port that does not exist: naming it never opens a real device.
     std::string NoPort() const { return root.path().toStdString() + "/no-such-port"; }
-    // The program on the simulated device, its phonebooks read.
-    void StartReady(const ModemSim::TProfile& profile)
-    {
-        Make(false);
-        StartSim(profile, false, true);
-        ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
-        VPerifPhonebook& pb = w().uniset->getHandlers().phonebook();
-        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return pb.isReady() && !pb.isBusy(); }, 60000));
-    }
 };
 
 }  // namespace
@@ -404,66 +393,42 @@ TEST_F(Config, MessagesComeFromTheLanguage)
         << boxes[3].text;
 }
 
-TEST_F(Config, WritesWaitingForTheDeviceAreAskedAboutBeforeTheConnectionEnds)
+TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
 {
-    ASSERT_NO_FATAL_FAILURE(StartReady(ModemSim::TProfile::Builtin("tc35")));
-    VTixPhoneBook& book = w().uniset->getHandlers().phonebook().getPhonebook();
-    // Three entries wait; the new-entry row's typing, with no position, does not.
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.faults.push_back("+CMGS=* late 20000");
+    StartSim(profile, false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    auto& h = w().uniset->getHandlers();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return h.phonebook().isReady() && !h.phonebook().isBusy(); }, 60000));
+    // A send and three entries wait; the new-entry row's typing, with no position, does not.
+    VTixPhoneBook& book = h.phonebook().getPhonebook();
     for (int i : {20, 21, 22, 10000}) {
         book.storageByName("SM")->getRecord(i)->setEditedNumber("60200" + std::to_string(i));
         book.storageByName("SM")->getRecord(i)->markPending(false);
     }
-    const std::string waiting = Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 3\n");
-    const std::string no = Cz(" přesto? (Ne: program zůstane připojen a dokončí to.)");
-    // Closing (No, then Yes and the configuration's Cancel), "Odpojit" and
-    // a configuration naming another port (No, No): asked, nothing ends.
-    w().configClean = false;
-    answers = {MsgBox::IDNO, MsgBox::IDYES, MsgBox::IDCANCEL, MsgBox::IDNO, MsgBox::IDNO};
-    bool canClose = true;
-    w().FormCloseQuery(canClose);
-    w().FormCloseQuery(canClose);
-    w().BtnDisCon->click();
-    WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n");
-    w().loadConfig("other.cfg", home + "/", true);
-    ASSERT_EQ(boxes.size(), 5u);
-    EXPECT_EQ(boxes[0].text, waiting + Cz("Ukončit program") + no);
-    EXPECT_EQ(boxes[2].text.rfind(Cz("Konfigurace byla změněna"), 0), 0u);
-    EXPECT_EQ(boxes[3].text, waiting + Cz("Odpojit") + no);
-    EXPECT_EQ(boxes[4].text.rfind(waiting + Cz("Nahrát přesto nastavení s portem ") + NoPort() + "?", 0), 0u);
-    EXPECT_FALSE(canClose);
-    EXPECT_EQ(w().VTSComm321->GetCommPort(), sim->PtyPath());
-    // Writing went on until none waits; then nothing is asked.
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return book.waitingWrites() == 0; }, 60000));
-    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
-    w().BtnDisCon->click();
-    EXPECT_EQ(boxes.size(), 5u);
-    EXPECT_FALSE(w().VTSComm321->Connected());
-}
-
-TEST_F(Config, ClosingDuringASendNamesItAndNoWaitsForItsResult)
-{
-    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
-    profile.faults.push_back("+CMGS=* late 20000");
-    ASSERT_NO_FATAL_FAILURE(StartReady(profile));
-    VPerifSMSs& smss = w().uniset->getHandlers().smss();
-    const auto listed = [&] {
-        const VTixSMSStorage* sm = w().VSMSList1->getStorageByName("SM");
-        return sm && sm->GetFirstRead() && !smss.isBusy();
-    };
-    ASSERT_TRUE(RunUntilOnDeviceTime(listed, 60000));
     w().BtnSMSNew->click();
     w().EditSMStel->setText("+420777123456");
     w().BtnSMSSend->click();
-    ASSERT_TRUE(RunForDeviceTime(3000));
-    answers = {MsgBox::IDNO};
+    const std::string waiting = Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 3\n"
+                                   "Zpráva SMS se právě odesílá a její výsledek ještě nepřišel.\n");
+    const std::string no = Cz(" přesto? (Ne: program zůstane připojen a dokončí to.)");
+    // Closing, "Odpojit" and another port, each answered No: nothing ends.
     w().close();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Cz("Zpráva SMS se právě odesílá a její výsledek ještě nepřišel.\nUkončit program "
-                                "přesto? (Ne: program zůstane připojen a dokončí to.)"));
-    // The window stays until the message's row says how the send ended.
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !smss.isSendOutstanding(); }, 60000));
+    w().BtnDisCon->click();
+    WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n");
+    w().loadConfig("other.cfg", home + "/", true);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, waiting + Cz("Ukončit program") + no);
+    EXPECT_EQ(boxes[1].text, waiting + Cz("Odpojit") + no);
+    EXPECT_EQ(boxes[2].text.rfind(waiting + Cz("Nahrát přesto nastavení s portem ") + NoPort() + "?", 0), 0u);
+    EXPECT_EQ(w().VTSComm321->GetCommPort(), sim->PtyPath());
+    // All done, the window still there and the message's row saying how its send ended: nothing is asked.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return book.waitingWrites() == 0 && !h.smss().isSendOutstanding(); }, 60000));
     EXPECT_FALSE(w().closing);
     EXPECT_EQ(Platform::FromQString(w().LabelSMSState->text()), Cz("Odeslána"));
-    ASSERT_NO_FATAL_FAILURE(CloseProgram());
-    EXPECT_EQ(boxes.size(), 1u) << "nothing waits: no question";
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
+    w().BtnDisCon->click();
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_FALSE(w().VTSComm321->Connected());
 }

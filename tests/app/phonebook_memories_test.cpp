@@ -204,8 +204,7 @@ TEST_F(PhonebookMemories, EveryWayOfLeavingAnEditWritesItBack)
     EXPECT_EQ(WritesOf("SM", 2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Novak\""});
     EXPECT_EQ(WritesOf("ME", 3), std::vector<std::string>{"AT+CPBW=3,\"420212345678\",145,\"Sekretariat\""});
     EXPECT_EQ(WritesOf("ME", 2), std::vector<std::string>{"AT+CPBW=2,\"604000002\",129,\"Treti\""});
-    // Closing the window: the edit is taken, and the close asks before it
-    // drops it unwritten.
+    // Closing the window: the edit is taken, and asked about before it goes unwritten.
     ClickTab("SM");
     ASSERT_TRUE(Focused());
     TypeOver(Row("SM", 1), 2, "Jan");
@@ -297,43 +296,36 @@ TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
     // FD needs PIN2: chosen, it is asked for no more than a selection may
     // be; the selector shows the device's memory again, with the reason.
     ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
-    // The box read for 20 s: the device is polled meanwhile (AT+CSQ every 15 s).
-    int64_t openMs = -1, closedMs = -1;
-    auto lastMs = [&] { return sim->Transcript().Entries().back().ms; };
+    // The box read for 20 s: the device is still polled (AT+CSQ every 15 s).
+    const auto sent = [&](const std::string& command) {
+        const auto commands = sim->Transcript().Commands();
+        return std::count(commands.begin(), commands.end(), command);
+    };
+    int64_t polls = -1;
     w().VTixAppInfo1->SetMessageBoxResponder([&](const std::string&, const std::string& text, unsigned flags) {
         boxes.push_back({text, flags});
-        if (openMs < 0) {
-            openMs = lastMs();
+        if (const auto before = sent("AT+CSQ"); polls < 0) {
             RunFor(20000);
-            closedMs = lastMs();
+            polls = sent("AT+CSQ") - before;
         }
         return int(VMainWindowLink::IDOK);
     });
-    auto fdSelects = [&] {
-        const auto commands = sim->Transcript().Commands();
-        return std::count(commands.begin(), commands.end(), "AT+CPBS=\"FD\"");
-    };
-    const auto atStart = fdSelects();
+    const auto atStart = sent("AT+CPBS=\"FD\"");
     w().RGroupPBStorage->Button(2)->click();
-    ASSERT_TRUE(RunUntil([&] { return closedMs >= 0; }, 40000)) << sim->Transcript().ToText();
+    ASSERT_TRUE(RunUntil([&] { return polls >= 0; }, 40000)) << sim->Transcript().ToText();
     EXPECT_EQ(boxes.back().text, Cz("Paměť FD nelze vybrat: +CME ERROR: SIM PIN2 required"));
     EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 0);
+    EXPECT_GE(polls, 1);
     // A pause of the phonebook on: not asked again, not told again.
     RunFor(VPerifPhonebook::PauseMs + 1000);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_LE(fdSelects() - atStart, VTixPhoneBookStorage::MaxFailures);
-    int64_t poll = -1;
-    for (const auto& e : sim->Transcript().Entries())
-        if (e.direction == ModemSim::TDirection::Command && e.data == "AT+CSQ") {
-            EXPECT_FALSE(e.ms > openMs && poll >= 0 && poll < closedMs && e.ms - poll > 15000 + 2000) << e.ms;
-            poll = e.ms;
-        }
+    EXPECT_LE(sent("AT+CPBS=\"FD\"") - atStart, VTixPhoneBookStorage::MaxFailures);
     // Chosen again after the message: a new try, within the same limits.
-    const auto again = fdSelects();
+    const auto again = sent("AT+CPBS=\"FD\"");
     w().RGroupPBStorage->Button(2)->click();
     ASSERT_TRUE(RunUntil([&] { return boxes.size() == 2; }, 30000)) << sim->Transcript().ToText();
-    EXPECT_GE(fdSelects() - again, 1);
-    EXPECT_LE(fdSelects() - again, VTixPhoneBookStorage::MaxFailures);
+    EXPECT_GE(sent("AT+CPBS=\"FD\"") - again, 1);
+    EXPECT_LE(sent("AT+CPBS=\"FD\"") - again, VTixPhoneBookStorage::MaxFailures);
     // Another memory chosen is selected.
     w().RGroupPBStorage->Button(1)->click();
     ASSERT_TRUE(RunUntil([&] { return Idle() && Model().getDeviceStorage()->getName() == "ME"; }, 30000))

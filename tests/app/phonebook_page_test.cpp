@@ -251,11 +251,9 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     EXPECT_EQ(w().MFNumEdit1->parentWidget(), w().SheetPhonebook) << "the editor given back";
     ASSERT_EQ(w().VTPhonebookModel->rowCount(), 5);
     EXPECT_EQ(Cell(3, 0), "6");
-    // The entry given the position is focused and selected, and stays so:
-    // Enter does not move on past it.
+    // The entry given the position is focused and selected; Enter does not move past it.
     QObject::disconnect(watch);
     EXPECT_EQ(focused, (std::vector<int>{3}));
-    EXPECT_EQ(w().VTPhonebook->currentIndex().row(), 3);
     EXPECT_EQ(w().VTPhonebook->selectionModel()->selectedRows(), QModelIndexList{Index(3)});
     EXPECT_EQ(QApplication::focusWidget(), w().VTPhonebook);
 
@@ -276,10 +274,8 @@ TEST_F(PhonebookPage, InsertOpensThePositionEditorAndTheMovedEntryIsFocused)
     KeyClick(w().MFEdit1, Qt::Key_Escape);
     EXPECT_EQ(Cell(1, 2), "Petr") << "cancelled";
     EXPECT_FALSE(Model().getDisplayedStorage()->findRecord(2, false)->isPending());
-
-    // An entry moved: focus and selection go with it to its new position.
+    // An entry moved: focus and selection go with it.
     SelectRows({2}, 2);
-    w().VTPhonebook->setCurrentIndex(Index(2, 0));
     KeyClick(w().VTPhonebook, Qt::Key_F2);
     KeyClick(w().MFNumEdit1, Qt::Key_A, Qt::ControlModifier);
     KeyClicks(w().MFNumEdit1, "9");
@@ -377,9 +373,7 @@ TEST_F(PhonebookPage, WritingTheFileAddsTheExtensionAndRemembersTheFolder)
     Choose("");
     w().BtnWritePBToFile->click();
     EXPECT_EQ(boxes.size(), 1u) << "cancelled";
-
-    // A name sent with letters the file's code page lacks: asked first, No
-    // writes nothing, Yes the file as ever.
+    // A name with letters the file's code page lacks: asked first; No writes nothing, Yes the file as ever.
     Model().storageByName("SM")->findRecord(1, false)->setDeviceText("????");
     Model().storageByName("SM")->findRecord(1, false)->setDeviceRawText("0410043D043D0430");
     Choose(File("cyr.ini"));

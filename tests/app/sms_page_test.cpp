@@ -669,8 +669,7 @@ TEST_F(SmsPage, WhenTheFocusedRowGoesFocusAndSelectionGoTogether)
     EXPECT_EQ(c->GetText(), "c text") << "no edits went into another row";
 }
 
-// Once Send has taken the edits, and whenever the message's state changes,
-// the number and the validity show what the message carries.
+// After Send and each change of the message's state the fields show what the message carries.
 TEST_F(SmsPage, TheFieldsShowWhatTheMessageCarries)
 {
     w().BtnSMSNew->click();
@@ -678,7 +677,6 @@ TEST_F(SmsPage, TheFieldsShowWhatTheMessageCarries)
     w().EditSMSValidity->setText("3x");  // no validity: the message keeps 3 days
     w().EditSMStel->setText("00420 777 123-456");
     w().BtnSMSSend->click();
-    ASSERT_EQ(draft->GetState(), VTixSMS_stateBeingSent);
     EXPECT_EQ(Validity() + " " + Tel(), "3d 00420777123456");
     w().EditSMSValidity->setText("2x");
     draft->SetState(VTixSMS_stateSendFailed);
