@@ -318,26 +318,26 @@ TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatW
 }
 
 // Long waits are no silence: a fault of the start, or a command typed once ready with the echo off; watched so many ms.
-struct NoSilence : GoneSilent, ::testing::WithParamInterface<std::array<const char*, 3>> {};
+struct NoSilence : GoneSilent, ::testing::WithParamInterface<std::array<std::string, 3>> {};
 
 TEST_P(NoSilence, IsNeverShownAsNotAnswering)
 {
-    const auto [fault, typed, watchMs] = GetParam();
+    const auto& [fault, typed, watchMs] = GetParam();
     ModemSim::TProfile p = Tc35With(fault);
     p.pin = "2468";
-    p.sim = std::string(fault).starts_with("+CPIN") ? ModemSim::TSimCard::Pin : p.sim;
-    ASSERT_NO_FATAL_FAILURE(begin(p, *typed));
+    p.sim = fault.starts_with("+CPIN") ? ModemSim::TSimCard::Pin : p.sim;
+    ASSERT_NO_FATAL_FAILURE(begin(p, !typed.empty()));
     m().cpin().setPIN("2468");
-    if (*typed) {
+    if (!typed.empty()) {
         rig->Engine().sendLine(Platform::GetTickCount(), "ATE0", -1);
         ASSERT_TRUE(until([&] { return !m().guard().onLine() && rig->Engine().getState() == 0; })) << dump();
-        rig->Engine().sendLine(Platform::GetTickCount(), typed, -1);
+        rig->Engine().sendLine(Platform::GetTickCount(), typed.c_str(), -1);
     }
     EXPECT_EQ(notAnsweringIn(std::stoi(watchMs)), -1) << busy() << "\n" << dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, NoSilence,
-                         ::testing::ValuesIn(std::vector<std::array<const char*, 3>>{
+                         ::testing::ValuesIn(std::vector<std::array<std::string, 3>>{
                              {"+CPIN= late 34000 x1", "", "60000"}, {"+CPBR= late 60000 x1", "", "90000"},
                              {"D noanswer x1", "ATD+420777000111;", "115000"}, {"+COPS=? late 35000 x1", "AT+COPS=?", "45000"}}));
 
