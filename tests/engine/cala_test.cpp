@@ -18,8 +18,7 @@ struct Cala : ::testing::Test {
     VPerifCALA& cala = rig.modem.cala();
     uint32_t t = rig.t0 + 10;
 
-    // A device without UCS2, its sets known: the alarm is read and written
-    // in the set it is in.
+    // A device without UCS2, its sets known: the alarm is read and written in the set it is in.
     void SetUp() override
     {
         rig.modem.charset().onCommandSent("AT+CSCS=?\r");
@@ -210,14 +209,13 @@ TEST_F(Cala, RefusedWriteIsReadBackNotRepeated)
     rig.answer(t += 30, "AT+CALA?", {"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     for (uint32_t dt = 20; dt < 10000; dt += 100)
         EXPECT_EQ(rig.pollSent(t + dt), "");
-    // The group says it beside the device's alarm, until the next write.
+    // Said beside the device's alarm until the next write.
     EXPECT_EQ(rig.window.texts[W::LabelCALArefusal], "Za\xF8\xEDzen\xED alarm odm\xEDtlo: +CME ERROR: 24");
     EXPECT_TRUE(rig.window.visible[W::LabelCALArefusal]);
     cala.requestWrite();
     t += 10000;
     ASSERT_NE(write(), "");
-    EXPECT_EQ(rig.window.texts[W::LabelCALArefusal], "");
-    EXPECT_FALSE(rig.window.visible[W::LabelCALArefusal]);
+    EXPECT_TRUE(rig.window.texts[W::LabelCALArefusal].empty() && !rig.window.visible[W::LabelCALArefusal]);
 }
 
 TEST_F(Cala, EditsFollowEachOtherWithoutNeedlessRewrites)

@@ -179,26 +179,21 @@ TEST_F(CallFaults, HangUpEndsADialWhoseResultNeverCame)
     }
 }
 
-// Hang Up while a data dial waits: the first byte of "ATH" aborts the
-// dial, the device answers NO CARRIER and nothing else. That result ends
-// the hang-up's wait too: the line is free at once.
+// Hang Up during a data dial: "ATH" aborts it, the device answers only NO CARRIER, and that frees the line at once.
 TEST_F(CallFaults, HangUpDuringADataDialFreesTheLineWithTheDialsResult)
 {
     auto rig = Station(Numbered("tc35", "+420601000001"));
-    // The signal is read every second: a command always wants the line.
-    rig->window.texts[W::EditOftenCSQ] = "1";
+    rig->window.texts[W::EditOftenCSQ] = "1";  // the signal read every second: a command always wants the line
     Boot(*rig);
     TTranscript& t = rig->Sim().Transcript();
-    VPerifCalls& calls = rig->Engine().getHandlers().calls();
     const size_t from = t.Size();
-    ASSERT_TRUE(calls.dial(Platform::GetTickCount(), false, Nobody));
+    ASSERT_TRUE(rig->Engine().getHandlers().calls().dial(Platform::GetTickCount(), false, Nobody));
     ASSERT_TRUE(rig->RunUntil([&] { return t.WaitForCommand(std::string("ATD") + Nobody, 0, from) >= 0; }, 10000));
     const int64_t dialled = rig->Sim().NowMs();
-    calls.markForHangup();
+    rig->Engine().getHandlers().calls().markForHangup();
     ASSERT_TRUE(rig->RunUntil([&] { return t.WaitForSent("NO CARRIER", 0, from); }, 10000));
     const int64_t ended = rig->Sim().NowMs();
-    // Ended by the hang-up, before the unknown number rang out.
-    EXPECT_LT(ended - dialled, 2000) << t.ToText();
+    EXPECT_LT(ended - dialled, 2000) << "ended by the hang-up, not rung out\n" << t.ToText();
     const size_t after = t.Size();
     ASSERT_TRUE(rig->RunUntil([&] { return !CommandTimes(t, after, "AT").empty(); }, 30000));
     EXPECT_LT(CommandTimes(t, after, "AT").front() - ended, 2000) << t.ToText();

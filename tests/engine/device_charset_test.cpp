@@ -160,19 +160,17 @@ TEST_F(PhonebookRig, ANameWithLettersIsWrittenInUcs2AndTheSetIsGivenBack)
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");
 }
 
-// The alarm borrows UCS2 while the names are written: the set goes back
-// only once neither borrows it.
+// The alarm borrows UCS2 while the names are written: the set goes back only once neither borrows it.
 TEST_F(PhonebookRig, TheSetGoesBackOnlyOnceNoHandlerBorrowsUcs2)
 {
     smRead({"+CPBR: 2,\"603555111\",129,\"Petr\""});
     for (int i = 0; i < 3; ++i)
         exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     unknownCharset();
-    VCharsetSwitch& ucs2 = rig.modem.charsetSwitch();
-    VTixPhoneBookRecord* two = entry("SM", 2);
-    two->setEditedText(kCenek);
-    two->markPending(false);
+    entry("SM", 2)->setEditedText(kCenek);
+    entry("SM", 2)->markPending(false);
     exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\",\"UCS2\")"});
+    VCharsetSwitch& ucs2 = rig.modem.charsetSwitch();
     const std::string ask = ucs2.lend(VCharsetSwitch::borrowAlarm);
     ASSERT_EQ(ask, "AT+CSCS?") << "asked once, for both";
     rig.engine.sendLine(t, ask.c_str(), -1);
@@ -181,8 +179,7 @@ TEST_F(PhonebookRig, TheSetGoesBackOnlyOnceNoHandlerBorrowsUcs2)
     exchange("AT+CSCS=\"UCS2\"", {});
     exchange("AT+CPBW=2,\"603555111\",129,\"" + kCenekUcs2 + "\"", {});
     exchange("AT+CPBR=2", {"+CPBR: 2,\"603555111\",129,\"" + kCenekUcs2 + "\""});
-    EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "") << "the alarm's text still to go";
-    EXPECT_FALSE(pb.isReady());
+    EXPECT_TRUE(next(VPerifPhonebook::PauseMs + 1).empty() && !pb.isReady()) << "the alarm's text still to go";
     ucs2.giveBack(VCharsetSwitch::borrowAlarm);
     exchange("AT+CSCS=\"GSM\"", {});
     EXPECT_TRUE(pb.isReady());

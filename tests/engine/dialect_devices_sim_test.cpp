@@ -371,28 +371,18 @@ TEST_F(DeviceOnSim, AMotorolaNameReadsRightInItsOwnSetAndLeftInUcs2)
         const std::string sent = start == "UCS2" ? "4C656B61726E612055204C6970792031372C2042726E6F00" : name;
         EXPECT_EQ(count("AT+CPBW=12,\"0312345678\",129,\"" + sent + "\""), 1) << dump();
         EXPECT_EQ(entry.getDeviceText(), name) << "read back";
+        if (start == "ASCII")
+            continue;
+        // Edited names, plain and with "é", go the same way and read back as typed.
+        for (const auto& [typed, hex] : {std::pair<std::string, std::string>{"Lekarna Brno", "4C656B61726E612042726E6F00"},
+                                         {"Caf\xE9 Ol\xE9", "436166E9204F6CE900"}}) {
+            entry.setEditedText(typed);
+            entry.markPending(false);
+            ASSERT_TRUE(rig->RunUntil([&] { return !entry.isPending() && settled(); }, 30000)) << dump();
+            EXPECT_EQ(count("AT+CPBW=12,\"0312345678\",129,\"" + hex + "\""), 1) << dump();
+            EXPECT_TRUE(entry.getDeviceText() == typed && entry.getEditedText() == typed) << entry.getDeviceText();
+        }
+        EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 0);
+        rig->Sim().WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.at(12).text, u"Caf\u00E9 Ol\u00E9"); });
     }
-}
-
-TEST_F(DeviceOnSim, AnEditedMotorolaNameLeftInUcs2GoesAsItsNamesComeAndReadsBackAsTyped)
-{
-    ModemSim::TProfile motorola = ModemSim::ReplayProfile("motorola");
-    motorola.charset = "UCS2";
-    ModemSim::TPhonebookMemory& sm = *motorola.phonebooks.Find("SM");
-    sm.textLength = 30;
-    sm.entries[12] = {"0212345678", 129, u"Lekarna"};
-    ASSERT_NO_FATAL_FAILURE(boot(motorola));
-    VTixPhoneBookRecord& entry = *book().storageByName("SM")->getRecord(12);
-    // Plain letters, then one with "é": hex of the 8-bit text, as the phone sends its names.
-    for (const auto& [typed, sent] : {std::pair<std::string, std::string>{"Lekarna Brno", "4C656B61726E612042726E6F00"},
-                                      {"Caf\xE9 Ol\xE9", "436166E9204F6CE900"}}) {
-        entry.setEditedText(typed);
-        entry.markPending(false);
-        ASSERT_TRUE(rig->RunUntil([&] { return !entry.isPending() && settled(); }, 30000)) << dump();
-        EXPECT_EQ(count("AT+CPBW=12,\"0212345678\",129,\"" + sent + "\""), 1) << dump();
-        EXPECT_EQ(entry.getDeviceText(), typed) << "read back";
-        EXPECT_EQ(entry.getEditedText(), typed);
-    }
-    EXPECT_EQ(count("AT+CSCS=\"UCS2\""), 0) << "never switched for its names";
-    rig->Sim().WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.at(12).text, u"Caf\u00E9 Ol\u00E9"); });
 }

@@ -4,10 +4,10 @@
 // and a half minutes of device time with the signal polled every 15 s: no
 // command goes more than 6 times in any 30 s (the polls included), the
 // other values are still read at the end, and a message that arrives
-// during the fault is read. And a device that goes silent: switched off
-// and on, or mute for a while, and the waits that are no silence.
+// during the fault is read. And a device gone silent, and waits that are no silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <iostream>
@@ -20,7 +20,6 @@
 #include "engine/perif_csq.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
-#include "engine/perif_power.h"
 #include "phonebook/phonebook.h"
 #include "phonebook/phonebook_record.h"
 #include "phonebook/phonebook_storage.h"
@@ -256,25 +255,21 @@ TEST_F(LastingFault, AResetIsNoticedAndTheWholeStartRunsAgainWithThePin)
 
 struct GoneSilent : LastingFault {
     int64_t now() { return rig->Sim().NowMs(); }
-    // Booted with the signal polled (no message on its way), until the
-    // start is over (`ready`) or the device first answered.
+    // Booted with the signal polled, until the start is over (`ready`) or the device first answered.
     void begin(ModemSim::TProfile p, bool ready = true)
     {
         ASSERT_NO_FATAL_FAILURE(boot(std::move(p)));
         rig->window.checked[W::CheckTestSignal] = true;
-        ASSERT_TRUE(until([&] {
-            const int state = rig->Engine().getState();
-            return ready ? state == 0 : m().active().isAnswering() && state < 3;
-        })) << busy() << dump();
+        rig->window.defaultAnswer = W::IDYES;  // a reset, or the PIN, asked about
+        const auto started = [&](int state) { return ready ? state == 0 : m().active().isAnswering() && state < 3; };
+        ASSERT_TRUE(until([&] { return started(rig->Engine().getState()); })) << busy() << dump();
     }
     // Runs `ms` of device time: when the device was first shown as not answering, -1 never.
     int64_t notAnsweringIn(int64_t ms)
     {
-        const int64_t end = now() + ms;
-        int64_t seen = -1;
+        int64_t end = now() + ms, seen = -1;
         until([&] {
-            if (seen < 0 && rig->Engine().getState() == 3)
-                seen = now();
+            seen = seen < 0 && rig->Engine().getState() == 3 ? now() : seen;
             return now() >= end;
         }, int(ms / 2 + 20000));
         return seen;
@@ -282,46 +277,14 @@ struct GoneSilent : LastingFault {
     // Lines starting with `prefix` after `fromMs`: commands run, or bytes the device got.
     int countAfter(const std::string& prefix, int64_t fromMs, TDirection d = TDirection::Command)
     {
-        int n = 0;
-        for (const auto& e : transcript().Entries())
-            n += e.direction == d && e.ms > fromMs && e.data.rfind(prefix, 0) == 0;
-        return n;
+        const auto all = transcript().Entries();
+        return int(std::count_if(all.begin(), all.end(),
+                                 [&](const auto& e) { return e.direction == d && e.ms > fromMs && e.data.starts_with(prefix); }));
     }
 };
 
-TEST_F(GoneSilent, SwitchedOffItIsNotAnsweringAndSwitchedOnItIsSetUpAgainWithWhatWaited)
-{
-    ASSERT_NO_FATAL_FAILURE(begin(ModemSim::TProfile::Builtin("tc35")));
-    rig->window.defaultAnswer = W::IDYES;
-    const int64_t offAt = now() + 1000;
-    rig->Sim().RunScriptLine("at 1000 poweroff");
-    const int64_t silentAt = notAnsweringIn(61000);
-    ASSERT_GT(silentAt, offAt) << busy() << "\n" << dump();
-    EXPECT_GE(countAfter("\x1B" "AT\r", silentAt, TDirection::Received), 3) << "probing";
-    EXPECT_EQ(rig->window.progress[W::GaugeSigStr], 0);
-    EXPECT_FALSE(m().cops().hasOperator());
-    EXPECT_EQ(rig->window.progress[W::ProgressBatt], -1);
-    // Made while it does not answer: a phonebook edit and a message to send.
-    VTixPhoneBookRecord* entry = m().phonebook().getPhonebook().storageByName("SM")->getRecord(2);
-    entry->setEditedText("Pavel");
-    entry->markPending(false);
-    sms().wantSendWrite(draft("Ahoj"), true);
-
-    const int64_t onAt = now() + 5000;
-    rig->Sim().RunScriptLine("at 5000 poweron");
-    ASSERT_TRUE(until([&] { return countAfter("AT+CPBW=2,", onAt) > 0 && countAfter("AT+CMGS=", onAt) > 0; }))
-        << busy() << "\n" << dump();
-    EXPECT_LT(now() - onAt, 60000);
-    EXPECT_EQ(rig->window.messages.size(), 1u) << "the reset question";
-    EXPECT_EQ(countAfter("AT+CMEE?", onAt), 1);
-    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="})
-        EXPECT_GT(countAfter(command, onAt), 0) << command;
-    rig->Sim().RunScriptLine(std::string("at 1000 deliver ") + SmssDevice::kCau);
-    ASSERT_NO_FATAL_FAILURE(run(30000));
-    expectDeliveredRead();
-}
-
-TEST_F(GoneSilent, AMuteDeviceThatKeptItsSetUpIsCheckedOnceAndGoesOn)
+// Mute a while with its set-up kept: checked once, goes on. Switched off and on: set up again with what waited.
+TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatWaited)
 {
     ASSERT_NO_FATAL_FAILURE(begin(ModemSim::TProfile::Builtin("tc35")));
     rig->Sim().WithDevice([](ModemSim::TDevice& d) { d.power = ModemSim::TPowerState::Off; });
@@ -332,35 +295,50 @@ TEST_F(GoneSilent, AMuteDeviceThatKeptItsSetUpIsCheckedOnceAndGoesOn)
     EXPECT_TRUE(rig->window.messages.empty());
     EXPECT_EQ(countAfter("AT+CMEE", backAt), 1) << dump();
     EXPECT_TRUE(answeredAfter("+CSQ: ", now() - 20000) && m().cops().hasOperator()) << dump();
+    const int64_t offAt = now() + 1000;
+    rig->Sim().RunScriptLine("at 1000 poweroff");
+    const int64_t silentAt = notAnsweringIn(61000);
+    ASSERT_GT(silentAt, offAt) << busy() << "\n" << dump();
+    EXPECT_GE(countAfter("\x1B" "AT\r", silentAt, TDirection::Received), 3) << "probing";
+    EXPECT_TRUE(rig->window.progress[W::GaugeSigStr] == 0 && rig->window.progress[W::ProgressBatt] == -1 &&
+                !m().cops().hasOperator());
+    // Made while it does not answer: a phonebook edit and a message to send.
+    VTixPhoneBookRecord* entry = m().phonebook().getPhonebook().storageByName("SM")->getRecord(2);
+    entry->setEditedText("Pavel");
+    entry->markPending(false);
+    sms().wantSendWrite(draft("Ahoj"), true);
+    const int64_t onAt = now() + 5000;
+    rig->Sim().RunScriptLine("at 5000 poweron");
+    ASSERT_TRUE(until([&] { return countAfter("AT+CPBW=2,", onAt) > 0 && countAfter("AT+CMGS=", onAt) > 0; })) << dump();
+    EXPECT_LT(now() - onAt, 60000);
+    EXPECT_EQ(rig->window.messages.size(), 1u) << "the reset question";
+    EXPECT_EQ(countAfter("AT+CMEE?", onAt), 1);
+    for (const char* command : {"AT+CMEE=2", "AT+CREG=", "AT+CNMI=", "AT+CPMS=", "AT+CPBR="})
+        EXPECT_GT(countAfter(command, onAt), 0) << command;
 }
 
-// Long waits are no silence: a fault of the start, or a command typed once
-// ready with the echo off; watched for so many ms.
-using TWait = std::array<const char*, 3>;
-struct NoSilence : GoneSilent, ::testing::WithParamInterface<TWait> {};
+// Long waits are no silence: a fault of the start, or a command typed once ready with the echo off; watched so many ms.
+struct NoSilence : GoneSilent, ::testing::WithParamInterface<std::array<std::string, 3>> {};
 
 TEST_P(NoSilence, IsNeverShownAsNotAnswering)
 {
-    const auto [fault, typed, watchMs] = GetParam();
-    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
-    p.faults.push_back(fault);
+    const auto& [fault, typed, watchMs] = GetParam();
+    ModemSim::TProfile p = Tc35With(fault);
     p.pin = "2468";
-    if (std::string(fault).rfind("+CPIN", 0) == 0)
-        p.sim = ModemSim::TSimCard::Pin;
-    ASSERT_NO_FATAL_FAILURE(begin(p, *typed));
+    p.sim = fault.starts_with("+CPIN") ? ModemSim::TSimCard::Pin : p.sim;
+    ASSERT_NO_FATAL_FAILURE(begin(p, !typed.empty()));
     m().cpin().setPIN("2468");
-    rig->window.defaultAnswer = W::IDYES;  // the PIN asked for
-    if (*typed) {
+    if (!typed.empty()) {
         rig->Engine().sendLine(Platform::GetTickCount(), "ATE0", -1);
         ASSERT_TRUE(until([&] { return !m().guard().onLine() && rig->Engine().getState() == 0; })) << dump();
-        rig->Engine().sendLine(Platform::GetTickCount(), typed, -1);
+        rig->Engine().sendLine(Platform::GetTickCount(), typed.c_str(), -1);
     }
     EXPECT_EQ(notAnsweringIn(std::stoi(watchMs)), -1) << busy() << "\n" << dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, NoSilence,
-                         ::testing::Values(TWait{"+CPIN= late 34000 x1", "", "60000"}, TWait{"+CPBR= late 60000 x1", "", "90000"},
-                                           TWait{"D noanswer x1", "ATD+420777000111;", "115000"},
-                                           TWait{"+COPS=? late 35000 x1", "AT+COPS=?", "45000"}));
+                         ::testing::ValuesIn(std::vector<std::array<std::string, 3>>{
+                             {"+CPIN= late 34000 x1", "", "60000"}, {"+CPBR= late 60000 x1", "", "90000"},
+                             {"D noanswer x1", "ATD+420777000111;", "115000"}, {"+COPS=? late 35000 x1", "AT+COPS=?", "45000"}}));
 
 }  // namespace

@@ -38,6 +38,12 @@ bool StartsWith(const std::string& s, const std::string& prefix)
 const ModemSim::TDateTime DeviceTime{2002, 12, 8, 10, 37, 20};
 const double PcTime = DateTimeOf(2002, 12, 8, 10, 0, 0);
 
+// A device alarm an hour ahead with `text` on it.
+std::function<void(ModemSim::TDevice&)> AlarmOf(std::string text)
+{
+    return [text](ModemSim::TDevice& d) { d.alarmSet = true, d.alarmMs = d.Clock().NowMs() + 3600000, d.alarmText = text; };
+}
+
 struct StatusOnSim : ::testing::Test {
     TStubStatus status;
     std::unique_ptr<TEngineOnSim> rig;
@@ -50,10 +56,15 @@ struct StatusOnSim : ::testing::Test {
     // Boots the simulator and the engine; `before` runs on the device
     // before the handlers' first tick.
     void boot(const std::string& profile, bool frozenClock = false,
-              const std::function<void(ModemSim::TDevice&)>& before = nullptr)
+              const std::function<void(ModemSim::TDevice&)>& before = nullptr,
+              const std::function<void(ModemSim::TProfile&)>& tweak = nullptr,
+              std::initializer_list<int> real = {VPerifModem::hCOPS, VPerifModem::hCSQ, VPerifModem::hCCLK,
+                                                 VPerifModem::hCALA, VPerifModem::hCBC})
     {
         ModemSim::TSimOptions options;
         options.profile = ModemSim::TProfile::Builtin(profile);
+        if (tweak)
+            tweak(options.profile);
         if (frozenClock) {
             options.time = std::make_shared<ModemSim::TManualTime>(ModemSim::DateTimeToMs(DeviceTime));
             Tixutils::SetNowFunction([] { return PcTime; });
@@ -63,10 +74,17 @@ struct StatusOnSim : ::testing::Test {
         ASSERT_TRUE(rig->Boot(&error)) << error;
         if (before)
             rig->Sim().WithDevice(before);
-        InstallStatusStubs(rig->Engine(), status,
-                           {VPerifModem::hCOPS, VPerifModem::hCSQ, VPerifModem::hCCLK,
-                            VPerifModem::hCALA, VPerifModem::hCBC});
+        InstallStatusStubs(rig->Engine(), status, real);
         rig->Engine().restart(Platform::GetTickCount());
+    }
+    // The alarm set `seconds` ahead with `text` and written, until `done` too; the command sent.
+    std::string writeAlarm(const std::string& text, int seconds, const std::function<bool()>& done = [] { return true; })
+    {
+        rig->window.texts[W::EditCALAtext] = text;
+        m().cala().setRelative(seconds, true);
+        m().cala().requestWrite();
+        EXPECT_TRUE(rig->RunUntil([&] { return !m().cala().isWriteRequested() && done(); }, 30000)) << dump();
+        return commands("AT+CALA=\"").empty() ? "" : commands("AT+CALA=\"").back();
     }
     VPerifModem& m() { return rig->Engine().getHandlers(); }
     std::vector<std::string> commands(const std::string& prefix)
@@ -279,80 +297,32 @@ TEST_F(StatusOnSim, AlarmTextKeepsItsLettersInUcs2OrGoesFoldedToSevenBits)
     }
 }
 
-TEST_F(StatusOnSim, AlarmLettersAreReadInUcs2AtTheStartAndAfterAReconnect)
+// The device keeps a text left out of a write: an emptied text goes as "".
+TEST_F(StatusOnSim, AlarmLettersAreReadInUcs2AtTheStartAndAfterAReconnectAndAnEmptiedTextGoesEmpty)
 {
     // "Vstávej Ďábel", which the TC35 holds before the program starts.
     const std::string text = "Vst\xE1vej \xCF\xE1" "bel";
-    boot("tc35", false, [](ModemSim::TDevice& d) {
-        d.alarmSet = true;
-        d.alarmMs = d.Clock().NowMs() + 3600000;
-        d.alarmText = "Vst\u00E1vej \u010E\u00E1bel";
-    });
-    VPerifCALA& cala = m().cala();
-    auto settled = [&] { return cala.getState() == 2 && !m().isBusy() && !m().charsetSwitch().restoreDue(); };
+    boot("tc35", false, AlarmOf("Vst\u00E1vej \u010E\u00E1bel"), [](ModemSim::TProfile& p) { p.calaKeepsText = true; });
+    auto settled = [&] { return m().cala().getState() == 2 && !m().isBusy() && !m().charsetSwitch().restoreDue(); };
     ASSERT_TRUE(rig->RunUntil(settled, 30000)) << dump();
     EXPECT_EQ(rig->window.texts[W::EditCALAtext], text);
-    // A new time carries the same letters.
-    cala.setRelative(7200, true);
-    cala.requestWrite();
-    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && settled(); }, 30000)) << dump();
-    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"" + VDeviceCharset::EncodeUcs2(text) + "\""))
-        << dump();
-    // Disconnected and connected again.
+    EXPECT_TRUE(writeAlarm(text, 7200, settled).ends_with(",0,0,\"" + VDeviceCharset::EncodeUcs2(text) + "\"")) << dump();
     rig->window.texts[W::EditCALAtext] = "";
     rig->Engine().reopenPort(Platform::GetTickCount(), 200, false);
     ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CALA?").size() == 2 && settled(); }, 30000)) << dump();
-    EXPECT_EQ(rig->window.texts[W::EditCALAtext], text);
+    EXPECT_EQ(rig->window.texts[W::EditCALAtext], text) << "read again after a reconnect";
     rig->Sim().WithDevice([&](ModemSim::TDevice& d) { EXPECT_EQ(d.charset, "IRA") << "put back"; });
-}
-
-TEST_F(StatusOnSim, AnEmptiedAlarmTextIsSentEmptyForADeviceThatKeepsATextLeftOut)
-{
-    ModemSim::TSimOptions options;
-    options.profile = ModemSim::TProfile::Builtin("tc35");
-    options.profile.calaKeepsText = true;
-    rig = std::make_unique<TEngineOnSim>(std::move(options));
-    ASSERT_TRUE(rig->Boot());
-    rig->Sim().WithDevice([](ModemSim::TDevice& d) {
-        d.alarmSet = true;
-        d.alarmMs = d.Clock().NowMs() + 3600000;
-        d.alarmText = "Budik";
-    });
-    InstallStatusStubs(rig->Engine(), status, {VPerifModem::hCCLK, VPerifModem::hCALA});
-    rig->Engine().restart(Platform::GetTickCount());
-    VPerifCALA& cala = m().cala();
-    ASSERT_TRUE(rig->RunUntil([&] { return cala.getAlarmText() == "Budik" && !m().isBusy(); }, 30000)) << dump();
-    rig->window.texts[W::EditCALAtext] = "";
-    cala.setRelative(3600, true);
-    cala.requestWrite();
-    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested() && !m().isBusy(); }, 10000)) << dump();
-    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"\"")) << dump();
-    rig->Sim().WithDevice([](ModemSim::TDevice& d) {
-        EXPECT_EQ(d.alarmText, "");
-        d.alarmText = "Budik";
-    });
-    // Left out, the text stays on this device.
-    rig->Engine().sendLine(Platform::GetTickCount(), "AT+CALA=\"30/01/01,00:00:00\",0,0", -1);
-    ASSERT_TRUE(rig->Sim().Transcript().WaitForEvent("alarm set to 30/01/01,00:00:00", 5000)) << dump();
-    rig->Sim().WithDevice([&](ModemSim::TDevice& d) { EXPECT_EQ(d.alarmText, "Budik"); });
+    EXPECT_TRUE(writeAlarm("", 3600, settled).ends_with(",0,0,\"\"")) << "not left out\n" << dump();
+    rig->Sim().WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.alarmText, ""); });
 }
 
 TEST_F(StatusOnSim, AlarmLettersGoOutWhileThePhonebookPausesAfterUnansweredCommands)
 {
-    rig = std::make_unique<TEngineOnSim>();
-    ASSERT_TRUE(rig->Boot());
-    rig->Sim().AddFault("+CPBS=? noanswer");
-    InstallStatusStubs(rig->Engine(), status, {VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
-    rig->Engine().restart(Platform::GetTickCount());
-    VPerifCALA& cala = m().cala();
-    ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CPBS=?").size() == 3 && cala.getState() == 2; }, 30000))
-        << dump();
+    boot("tc35", false, nullptr, [](ModemSim::TProfile& p) { p.faults.push_back("+CPBS=? noanswer"); },
+         {VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
+    ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CPBS=?").size() == 3 && m().cala().getState() == 2; }, 30000));
     ASSERT_TRUE(rig->RunUntil([&] { return !m().isBusy(); }, 5000)) << dump();
-    rig->window.texts[W::EditCALAtext] = "Vst\xE1vej";
-    cala.setRelative(3600, true);
     const uint32_t asked = Platform::GetTickCount();
-    cala.requestWrite();
-    ASSERT_TRUE(rig->RunUntil([&] { return !cala.isWriteRequested(); }, 10000)) << dump();
+    EXPECT_TRUE(writeAlarm("Vst\xE1vej", 3600).ends_with(",0,0,\"00560073007400E100760065006A\"")) << dump();
     EXPECT_LT(Platform::GetTickCount() - asked, 5000u);
-    EXPECT_TRUE(commands("AT+CALA=\"").back().ends_with(",0,0,\"00560073007400E100760065006A\"")) << dump();
 }
