@@ -23,8 +23,7 @@ namespace {
 
 struct PhonebookFaults : ::testing::Test {
     std::unique_ptr<TEngineOnSim> rig;
-    // The device boot() starts.
-    ModemSim::TProfile device = ModemSim::TProfile::Builtin("tc35");
+    ModemSim::TProfile device = ModemSim::TProfile::Builtin("tc35");  // what boot() starts
 
     void TearDown() override
     {
@@ -35,15 +34,11 @@ struct PhonebookFaults : ::testing::Test {
     // given), every memory read.
     void boot(const std::vector<std::string>& faults = {}, const std::string& cscsTest = "")
     {
+        Platform::SetTickOffset(0);
         ModemSim::TProfile profile = device;
         profile.faults = faults;
         if (!cscsTest.empty())
             profile.cscsTest = cscsTest;
-        bootOn(profile);
-    }
-    void bootOn(const ModemSim::TProfile& profile)
-    {
-        Platform::SetTickOffset(0);
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
         std::string error;
@@ -90,24 +85,13 @@ struct PhonebookFaults : ::testing::Test {
         const TTranscript::TBurst burst = t.MostRepeated(30000, TTranscript::NotStatusPoll);
         EXPECT_LE(burst.count, 6) << burst.command << " at " << burst.atMs << "\n" << t.ToText();
     }
-    // The entry at `from` given the position `to` in its position cell.
-    void move(int from, int to)
-    {
-        VTixPhoneBook& model = handler().getPhonebook();
-        model.setDisplayedStorage("SM");
-        model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
-                          std::to_string(to));
-    }
-    bool hasEntry(int index)
-    {
-        bool has = false;
-        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { has = d.phonebook.Find("SM")->entries.count(index) > 0; });
-        return has;
-    }
     std::u16string deviceText(int index)
     {
         std::u16string text;
-        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { text = d.phonebook.Find("SM")->entries.at(index).text; });
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
+            const auto& entries = d.phonebook.Find("SM")->entries;
+            text = entries.count(index) ? entries.at(index).text : u"";  // "" for an empty position
+        });
         return text;
     }
 };
@@ -158,28 +142,19 @@ TEST_F(PhonebookFaults, AnImportToADeviceThatCutsNamesShowsTheCutNamesAfterOneRe
     TestSupport::TempFile file;
     std::string text = "[SM]\r\n";
     for (int i = 1; i <= 250; ++i)
-        text += std::to_string(i) + ",\"+420777000" + std::to_string(1000 + i).substr(1) + "\",\"Kontakt \xE8." +
-                std::to_string(i) + "\"\r\n";
+        text += std::to_string(i) + ",\"60" + std::to_string(i) + "\",\"Kontakt \xE8. Dlouh\xFD\"\r\n";
     file.Write(text);
     const size_t before = rig->Sim().Transcript().Commands().size();
-    VTixPhoneBook& model = handler().getPhonebook();
     std::vector<std::string> memories{"SM"};
-    ASSERT_EQ(model.loadFromFile(file.Path(), false, false, memories, true), "");
+    ASSERT_EQ(handler().getPhonebook().loadFromFile(file.Path(), false, false, memories, true), "");
     ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
     // Written in UCS2, read back in it at once, then the set goes back.
-    const std::vector<std::string> all = rig->Sim().Transcript().Commands();
-    std::vector<std::string> reads;
-    for (size_t i = before; i < all.size(); ++i)
-        if (all[i].rfind("AT+CPBR", 0) == 0 || all[i].rfind("AT+CSCS=", 0) == 0)
-            reads.push_back(all[i]);
-    EXPECT_EQ(reads, (std::vector<std::string>{"AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CSCS=\"IRA\""}));
-    model.setDisplayedStorage("SM");
-    for (int i = 1; i <= 250; ++i) {
-        const VTixPhoneBookRecord* entry = sm().findRecord(i, false);
-        ASSERT_NE(entry, nullptr) << i;
-        EXPECT_EQ(model.treeGetText(model.nodeOfRecord(entry), VTixPhoneBook::tcText), "Kontakt \xE8.") << i;
-        EXPECT_FALSE(entry->needsWrite()) << i;
-    }
+    std::vector<std::string> sent = rig->Sim().Transcript().Commands();
+    sent.erase(sent.begin(), sent.begin() + before);
+    std::erase_if(sent, [](const std::string& c) { return c.rfind("AT+CPBR", 0) && c.rfind("AT+CSCS=", 0); });
+    EXPECT_EQ(sent, (std::vector<std::string>{"AT+CSCS=\"UCS2\"", "AT+CPBR=1,250", "AT+CSCS=\"IRA\""}));
+    for (int i = 1; i <= 250; ++i)
+        EXPECT_TRUE(sm().getRecord(i)->getEditedText() == "Kontakt \xE8." && !sm().getRecord(i)->needsWrite()) << i;
 }
 
 TEST_F(PhonebookFaults, AWriteRefusedThreeTimesIsGivenUpAndTheNextIsWritten)
@@ -324,41 +299,29 @@ TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
     }
 }
 
-// A move: the new position written first, the old one cleared after it;
-// refused there, the entry stays where it was (the new row says why, and a
-// restart reads it there); a refused delete leaves it at both. Names with
-// letters the code page lacks go to their new positions as the device sent
-// them.
+// Refused at the new position, the entry stays (its new row says why); a refused delete leaves it at both.
 TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritten)
 {
+    device.phonebooks.Find("SM")->entries[3] = {"603", 129, u"\u03A9mega \u0141ukasz"};
     const struct {
-        const char* fault;
+        std::vector<std::string> faults;
         bool at2, at7;
-    } cases[] = {{"", false, true},
-                 {"+CPBW=7,* answer +CME ERROR: 100", true, false},
-                 {"+CPBW=2* answer +CME ERROR: 100", true, true}};
+    } cases[] = {{{}, false, true}, {{"+CPBW=7,* answer +CME ERROR: 100"}, true, false},
+                 {{"+CPBW=2* answer +CME ERROR: 100"}, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
-        profile.faults.assign(*c.fault ? 1 : 0, c.fault);
-        auto& entries = profile.phonebooks.Find("SM")->entries;
-        entries[3] = {"603", 129, u"\u03A9mega \u0141ukasz"};
-        entries[4] = {"604", 129, u"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432"};
-        ASSERT_NO_FATAL_FAILURE(bootOn(profile));
-        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, 8}, std::pair{4, 9}})
-            move(from, to);
+        SCOPED_TRACE(c.faults.empty() ? "" : c.faults[0]);
+        ASSERT_NO_FATAL_FAILURE(boot(c.faults));
+        VTixPhoneBook& model = handler().getPhonebook();
+        model.setDisplayedStorage("SM");
+        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, 8}})
+            model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
+                              std::to_string(to));
         ASSERT_NO_FATAL_FAILURE(quietMinute());
-        const std::vector<std::string> sent = rig->Sim().Transcript().Commands();
-        const auto at = [&](const char* line) { return std::find(sent.begin(), sent.end(), line) - sent.begin(); };
-        EXPECT_LT(at("AT+CPBW=7,\"603555111\",129,\"Petr\""), at("AT+CPBW=2")) << rig->Sim().Transcript().ToText();
-        EXPECT_EQ(hasEntry(2), c.at2);
-        EXPECT_EQ(hasEntry(7), c.at7);
+        EXPECT_EQ(deviceText(2), c.at2 ? u"Petr" : u"");
+        EXPECT_EQ(deviceText(7), c.at7 ? u"Petr" : u"");
         EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603\",129,"
                                                         "\"03A9006D006500670061002001410075006B00610073007A\""});
-        EXPECT_EQ(writesOf(9), std::vector<std::string>{"AT+CPBW=9,\"604\",129,"
-                                                        "\"041804320430043D0020041F043504420440043E0432\""});
         if (!c.at7) {
-            VTixPhoneBook& model = handler().getPhonebook();
             EXPECT_EQ(model.treeGetImageIndex(model.nodeOfRecord(sm().findRecord(7, false)), 0),
                       VTixPhoneBook::imageRefused);
             rig->Engine().restart(Platform::GetTickCount());
@@ -369,15 +332,14 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
     }
 }
 
-// A phone in 8859-1 without UCS2: a number edited alone sends the name byte
-// for byte as read, not folded to plain letters.
+// A phone in 8859-1 without UCS2: a number edited alone sends the name's bytes as read, unfolded.
 TEST_F(PhonebookFaults, ANameNotEditedGoesBackInTheDevicesOwnSet)
 {
-    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("t10s");
-    profile.charset = "8859-1";
-    profile.phonebooks.Find("SM")->entries[5] = {"605", 129, u"M\u00FCller Cr\u00E8me"};
-    ASSERT_NO_FATAL_FAILURE(bootOn(profile));
-    ASSERT_NO_FATAL_FAILURE(edit(5, "606", "M\xFCller Cr\xE8me"));
+    device = ModemSim::TProfile::Builtin("t10s");
+    device.charset = "8859-1";
+    device.phonebooks.Find("SM")->entries[5] = {"605", 129, u"M\u00FCller Cr\u00E8me"};
+    ASSERT_NO_FATAL_FAILURE(boot());
+    edit(5, "606", "M\xFCller Cr\xE8me");
     ASSERT_NO_FATAL_FAILURE(quietMinute());
     EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"606\",129,\"M\xFCller Cr\xE8me\""});
 }

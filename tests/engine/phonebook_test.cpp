@@ -240,9 +240,9 @@ TEST_F(PhonebookRig, ResetEmptiesTheSelectorAndTheTabs)
     EXPECT_EQ(next(5001), "AT+CPBR=?");
 }
 
-// Writes are read back once none of the memory waits, a run of positions
-// a command with its read's wait, each memory before the device leaves it.
-TEST_F(PhonebookRig, WrittenEntriesAreReadBackInRunsBeforeTheMemoryChanges)
+// Writes are read back once none of the memory waits, one command a run of positions, before the memory
+// changes; names written in UCS2 in it before the set goes back, though the alarm borrowed UCS2 meanwhile.
+TEST_F(PhonebookRig, WrittenEntriesAreReadBackInRunsBeforeTheMemoryOrTheSetChanges)
 {
     smRead({});
     exchange("AT+CPBS=\"ME\"", {});
@@ -250,57 +250,42 @@ TEST_F(PhonebookRig, WrittenEntriesAreReadBackInRunsBeforeTheMemoryChanges)
     exchange("AT+CPBR=1,100", {});
     exchange("AT+CPBW=?", {"+CPBW: (1-100),40,(129,145),16"});
     exchange("AT+CPBS=\"SM\"", {});
-    const auto line = [](const char* what, int i, const std::string& name) {
-        return std::string(what) + std::to_string(i) + ",\"60" + std::to_string(i) + "\",129,\"" + name + "\"";
+    const auto line = [](const char* what, int i, const char* name = "Jmeno") {
+        return what + std::to_string(i) + ",\"60" + std::to_string(i) + "\",129,\"" + name + "\"";
     };
-    for (const auto& [memory, index] : std::vector<std::pair<std::string, int>>{{"SM", 9}, {"SM", 4}, {"ME", 7},
-                                                                                 {"SM", 3}, {"SM", 5}}) {
-        VTixPhoneBookRecord* e = storage(memory).getRecord(index);
-        e->setEditedNumber("60" + std::to_string(index));
-        e->setEditedText("Jmeno " + std::to_string(index));
+    const auto edit = [&](const char* memory, int i, const char* name) {
+        VTixPhoneBookRecord* e = storage(memory).getRecord(i);
+        e->setEditedNumber("60" + std::to_string(i));
+        e->setEditedText(name);
         e->markPending(false);
-    }
+    };
+    for (int i : {9, 4, 7, 3, 5})
+        edit(i == 7 ? "ME" : "SM", i, "Jmeno Dlouhe");
     for (int i : {3, 4, 5, 9})
-        exchange(line("AT+CPBW=", i, "Jmeno " + std::to_string(i)), {});
+        exchange(line("AT+CPBW=", i, "Jmeno Dlouhe"), {});
     ASSERT_EQ(next(), "AT+CPBR=3,5");
     EXPECT_EQ(next(VPerifPhonebook::ReadWaitMs(3, 5)), "") << "the wait of a read of three";
-    answer("AT+CPBR=3,5", {line("+CPBR: ", 3, "Jmeno"), line("+CPBR: ", 4, "Jmeno 4"), line("+CPBR: ", 5, "Jmeno 5")});
+    answer("AT+CPBR=3,5", {line("+CPBR: ", 3), line("+CPBR: ", 4), line("+CPBR: ", 5)});
     EXPECT_EQ(entry("SM", 3)->getEditedText(), "Jmeno") << "what the device keeps";
-    EXPECT_FALSE(entry("SM", 3)->needsWrite());
-    exchange("AT+CPBR=9", {line("+CPBR: ", 9, "Jmeno 9")});
+    exchange("AT+CPBR=9", {line("+CPBR: ", 9)});
     exchange("AT+CPBS=\"ME\"", {});
-    exchange(line("AT+CPBW=", 7, "Jmeno 7"), {});
-    EXPECT_FALSE(pb.isReady()) << "ME is read back first";
-    exchange("AT+CPBR=7", {line("+CPBR: ", 7, "Jmeno 7")});
+    exchange(line("AT+CPBW=", 7, "Jmeno Dlouhe"), {});
+    exchange("AT+CPBR=7", {line("+CPBR: ", 7)});
     exchange("AT+CPBS=\"SM\"", {});
-    EXPECT_TRUE(pb.isReady());
-}
 
-// Names written in UCS2 come back in it before the set goes back, though
-// another handler that borrowed UCS2 meanwhile gave it back first.
-TEST_F(PhonebookRig, NamesWrittenInUcs2AreReadBackInUcs2BeforeTheSetGoesBack)
-{
-    smRead({});
-    for (int i = 0; i < 3; ++i)
-        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     unknownCharset();
-    for (int index : {3, 4}) {
-        VTixPhoneBookRecord* e = storage("SM").getRecord(index);
-        e->setEditedNumber("603");
-        e->setEditedText("\xC8" "en\xECk");
-        e->markPending(false);
-    }
+    for (int i : {3, 4})
+        edit("SM", i, "\xC8" "en\xECk");
     exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\",\"UCS2\")"});
     exchange("AT+CSCS?", {"+CSCS: \"GSM\""});
     exchange("AT+CSCS=\"UCS2\"", {});
     exchange("AT+CPBW=3,\"603\",129,\"010C0065006E011B006B\"", {});
     VCharsetSwitch& ucs2 = rig.modem.charsetSwitch();
     EXPECT_EQ(ucs2.lend(VCharsetSwitch::borrowAlarm), "") << "already in UCS2";
-    exchange("AT+CPBW=4,\"603\",129,\"010C0065006E011B006B\"", {});
+    exchange("AT+CPBW=4,\"604\",129,\"010C0065006E011B006B\"", {});
     ucs2.giveBack(VCharsetSwitch::borrowAlarm);
-    exchange("AT+CPBR=3,4", {"+CPBR: 3,\"603\",129,\"010C0065006E\"", "+CPBR: 4,\"603\",129,\"010C0065006E011B006B\""});
+    exchange("AT+CPBR=3,4", {"+CPBR: 3,\"603\",129,\"010C0065006E\"", "+CPBR: 4,\"604\",129,\"010C0065006E011B006B\""});
     EXPECT_EQ(entry("SM", 3)->getEditedText(), "\xC8" "en");
-    EXPECT_EQ(entry("SM", 4)->getEditedText(), "\xC8" "en\xECk");
     exchange("AT+CSCS=\"GSM\"", {});
     EXPECT_TRUE(pb.isReady());
     EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), "");

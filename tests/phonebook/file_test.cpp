@@ -110,7 +110,6 @@ TEST_F(PhonebookFile, TheScanOffersTheDevicesWritableMemoriesOnce)
     EXPECT_EQ(Entries("SM"), "10000=|") << "the scan loads nothing, deletes nothing";
     EXPECT_EQ(model.storageCount(), 3) << "no memory made for a section";
     EXPECT_EQ(Scan("[XY]\r\n1,\"1\",\"a\"\r\n"), std::vector<std::string>{});
-    // A letter the code page lacks is said with the load.
     EXPECT_EQ(Apply("\xEF\xBB\xBF[SM]\r\n1,\"5\",\"\xC5\x99\xC3\xA1 \xE2\x86\x92\"\r\n", {"SM"}, false, true),
               "P\xEDsmena souboru, kter\xE1 k\xF3" "dov\xE1 str\xE1nka 1250 nem\xE1 a na\xE8" "etla se jako \"?\": 1");
     EXPECT_EQ(Entries("SM"), "1=5|\xF8\xE1 ?* 10000=|") << "UTF-8 after a byte-order mark";
@@ -175,11 +174,10 @@ TEST_F(PhonebookFile, ALineWithABadNumberLeavesItsEntryAsItWas)
 
 TEST_F(PhonebookFile, DeleteAllWithoutKeptPositionsRestoresNothingForABadLine)
 {
-    // The bad line's free position is nobody's: the next good line takes it.
     rig.Sm({{1, "601", "A"}, {2, "602", "B"}, {3, "603", "C"}});
     EXPECT_EQ(Apply("[SM]\r\n1,\"701\",\"X\"\r\n2,\"12a\",\"Bad\"\r\n3,\"703\",\"Z\"\r\n", {"SM"}, true, false),
               "Ulo\x9E" "en\xFD z\xE1znam na \xF8\xE1" "dku 2 m\xE1 chybn\xE9 \xE8\xEDslo (12a)");
-    EXPECT_EQ(Entries("SM"), "1=701|X* 2=703|Z* 3=|* 10000=|");
+    EXPECT_EQ(Entries("SM"), "1=701|X* 2=703|Z* 3=|* 10000=|") << "the bad line's free position is nobody's";
 }
 
 TEST_F(PhonebookFile, TooManyEntriesNameTheLastLineThatDidNotFit)

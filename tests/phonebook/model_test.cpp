@@ -70,15 +70,12 @@ TEST(PhonebookModel, MemoriesAreUniqueUpperCaseAndAnnounced)
     EXPECT_EQ(changes, 4) << "one per memory gone, one for the clear";
 }
 
-// Edits outlive a clear (a device set up anew), but not one that follows
-// the user's own end of the connection, and only that one.
+// Edits outlive a clear, but not the one after the user ended the connection, and only that one.
 TEST(PhonebookModel, EditsKeptAsideUnlessTheUserEndedTheConnection)
 {
     VTixPhoneBook model;
     const auto editAndClear = [&] {
-        VTixPhoneBookRecord* entry = model.storageByName("SM")->getRecord(5);
-        entry->setEditedNumber("603123456");
-        entry->markPending(false);
+        model.storageByName("SM")->getRecord(5)->setEditedNumber("603123456");
         model.clear();
         return model.keptEditCount();
     };

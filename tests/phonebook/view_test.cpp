@@ -156,12 +156,11 @@ TEST_F(PhonebookView, AMoveWritesTheNewPositionBeforeClearingTheOld)
     rig.Written(5);
     EXPECT_EQ(rig.NextWrite(), "");
     EXPECT_EQ(rig.Indexes(), "1,9,10000");
-    // Downward, and on before any write: the old position waits for the last.
     model.treeNewText(rig.Row(9), VTixPhoneBook::tcIndex, "3");
     model.treeNewText(rig.Row(3), VTixPhoneBook::tcIndex, "4");
     EXPECT_EQ(rig.NextWrite(), "SM 4:605000005:129:Pavel");
     rig.Written(4);
-    EXPECT_EQ(rig.NextWrite(), "SM 9::0:");
+    EXPECT_EQ(rig.NextWrite(), "SM 9::0:") << "moved down and on before a write: 9 waits for the last";
 }
 
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
