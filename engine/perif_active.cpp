@@ -61,6 +61,7 @@ void VPerifActive::reset(uint32_t now)
     resetChecked = false;
     unansweredSends = false;
     contactLost = false;
+    overdueProbing = false;
 }
 
 bool VPerifActive::isBusy() const { return state != 5; }
@@ -148,6 +149,9 @@ void VPerifActive::tick(uint32_t now)
 
     switch (state) {
     case 0:
+        // The probes after an overdue command go unanswered too: gone.
+        if (overdueProbing && Utils::IsTickElapsed(overdueSince, ProbeUnansweredMs, now))
+            loseContact();
         if (resetCheckFirst) {
             checkReset(now);
             // Its answer ends the probing; a probe comes only if none does.
@@ -190,8 +194,15 @@ void VPerifActive::tick(uint32_t now)
     case 3:
         // Nothing of its own came for the command's time: the probe's
         // answer (at once: the last send is long past) ends every wait.
-        if (modem().guard().overdue(now) || silentTooLong(now))
+        if (silentTooLong(now)) {
             loseContact();
+        } else if (modem().guard().overdue(now)) {
+            // A device that answers the probe only dropped that command's
+            // result: it is not taken for gone.
+            state = 0;
+            overdueProbing = true;
+            overdueSince = now;
+        }
         break;
     case 4:
         settle(now);
@@ -280,6 +291,7 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
     answerTime = now;
     state = 4;
     probeEchoes = 0;
+    overdueProbing = false;
     if (contactLost) {
         contactLost = false;
         owner->showRegistration();
@@ -376,6 +388,7 @@ bool VPerifActive::silentTooLong(uint32_t now)
 void VPerifActive::loseContact()
 {
     state = 0;
+    overdueProbing = false;
     unansweredSends = false;
     probeEchoes = 0;
     if (contactLost)

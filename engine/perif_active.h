@@ -52,6 +52,9 @@ public:
     // line has a longer wait of its own, nor in a data call, nor while the
     // user has put the device to sleep or switched it off.
     static constexpr uint32_t SilenceMs = 30000;
+    // An overdue command's probes unanswered this long (longer than a
+    // lagging device's answer): the device is gone, as after SilenceMs.
+    static constexpr uint32_t ProbeUnansweredMs = 10000;
 
     explicit VPerifActive(VUniSET* owner);
 
@@ -146,4 +149,7 @@ private:
     // Probing after the device stopped answering: its set-up is checked
     // when it answers again.
     bool contactLost = false;
+    // Probing after an overdue command, since when.
+    bool overdueProbing = false;
+    uint32_t overdueSince = 0;
 };
