@@ -103,9 +103,13 @@ void Report(benchmark::State& state, const TRun& run, int64_t fromMs)
     state.counters["reads"] = run.reads;
 }
 
-// The window on the device, every memory read.
+// The simulator started, the window on it, every memory read.
 bool Started(benchmark::State& state, ModemSim::TModemSim& sim, Bench::TPhonebookBenchWindow& bench)
 {
+    if (!sim.Start()) {
+        state.SkipWithError("the simulator did not start");
+        return false;
+    }
     if (!bench.open(sim)) {
         state.SkipWithError("the port did not open");
         return false;
@@ -127,10 +131,6 @@ void BM_ImportOf250IntoAnEmptySim(benchmark::State& state)
 {
     for (auto _ : state) {
         ModemSim::TModemSim sim(Sim(false));
-        if (!sim.Start()) {
-            state.SkipWithError("the simulator did not start");
-            return;
-        }
         Bench::TPhonebookBenchWindow bench;
         if (!Started(state, sim, bench))
             return;
@@ -169,10 +169,6 @@ void BM_DeleteAllOf250(benchmark::State& state)
 {
     for (auto _ : state) {
         ModemSim::TModemSim sim(Sim(true));
-        if (!sim.Start()) {
-            state.SkipWithError("the simulator did not start");
-            return;
-        }
         Bench::TPhonebookBenchWindow bench;
         if (!Started(state, sim, bench))
             return;
