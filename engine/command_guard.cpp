@@ -51,12 +51,15 @@ bool IsCallResult(std::string_view line)
 
 // An echo: the command as the device took it, also after the ESC or NUL
 // bytes of a probe.
-bool IsEcho(std::string_view body)
+// A line as sent or echoed: without the ESC or NUL that may lead it.
+std::string_view EchoBody(std::string_view body)
 {
     while (!body.empty() && (body[0] == '\x1B' || body[0] == '\0'))
         body.remove_prefix(1);
-    return StartsIC(body, "AT");
+    return body;
 }
+
+bool IsEcho(std::string_view body) { return StartsIC(EchoBody(body), "AT"); }
 
 bool OneOf(const std::string& name, std::initializer_list<const char*> names)
 {
@@ -134,6 +137,13 @@ int VCommandGuard::AnswerLines(std::string_view sentLine)
     return name == "+CMGR" ? 2 : 0;
 }
 
+bool VCommandGuard::AnswerAtOnce(std::string_view sentLine)
+{
+    std::string name;
+    std::string_view rest;
+    return SingleCommand(sentLine, name, rest) && rest == "?" && name == "+CALA";
+}
+
 std::vector<std::string> VCommandGuard::NamesOf(std::string_view commandLine)
 {
     std::vector<std::string> out;
@@ -169,11 +179,24 @@ void VCommandGuard::reset(uint32_t)
     waiting = false;
     infoLines = 0;
     expectedLines = 0;
+    atOnce = false;
     echoSeen = false;
     echoOn = true;
     lateDue = false;
+    recentSent.clear();
+    earlierAnswer = false;
     abortsCall = false;
     kind = lkIgnored;
+}
+
+bool VCommandGuard::echoOfEarlierLine(std::string_view body) const
+{
+    const std::string echo = HandlerText::UpperAscii(EchoBody(body));
+    if (recentSent.empty() || echo == recentSent.back())
+        return false;
+    // A line sent before the last one; an echo the device garbled is
+    // taken as the last line's, as ever.
+    return std::find(recentSent.begin(), recentSent.end(), echo) != recentSent.end();
 }
 
 void VCommandGuard::sent(uint32_t now, std::string_view line)
@@ -183,6 +206,10 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
     // comes after the next send is that command's.
     if (!echoOn)
         lateDue = false;
+    if (recentSent.size() == RecentLines)
+        recentSent.erase(recentSent.begin());
+    recentSent.push_back(HandlerText::UpperAscii(EchoBody(text)));
+    earlierAnswer = false;
     if (!StartsIC(text, "AT"))
         return;
     abortsCall = waiting && callCommand;
@@ -191,6 +218,7 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
     waiting = true;
     infoLines = 0;
     expectedLines = AnswerLines(cmd);
+    atOnce = AnswerAtOnce(cmd);
     echoSeen = false;
     limit = FinalResultLimit(cmd);
     callCommand = StartsIC(cmd, "ATD") || StartsIC(cmd, "ATA") || StartsIC(cmd, "ATO");
@@ -209,9 +237,9 @@ VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
     // Exactly as the handlers take them: anything else that looks like one
     // (" OK") counts as a line of the command.
     const bool final = line == "OK\r\n" || HandlerText::IsErrorResult(line);
-    if (lateDue)
+    if (lateDue || (earlierAnswer && !IsCallResult(line)))
         // Before the next command's echo, what comes is the answer of the
-        // command ended by quiet.
+        // command ended by quiet, or of the earlier line just echoed.
         return final ? lkLate : lkUnsolicited;
     if (final)
         return lkFinal;
@@ -232,6 +260,7 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
     case lkLate:
         // Its late result has come: nothing more of it is awaited.
         lateDue = false;
+        earlierAnswer = false;
         break;
     case lkFinal:
         if (waiting) {
@@ -251,7 +280,8 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         break;
     case lkEcho:
         lateDue = false;
-        if (waiting) {
+        earlierAnswer = echoOfEarlierLine(WithoutLineEnd(line));
+        if (waiting && !earlierAnswer) {
             echoSeen = true;
             echoOn = true;
             lastOwnAt = now;
@@ -281,8 +311,8 @@ void VCommandGuard::promptEnded(uint32_t now)
 
 bool VCommandGuard::endDue(uint32_t now) const
 {
-    return waiting && expectedLines > 0 && infoLines == expectedLines &&
-           Utils::IsTickElapsed(lastOwnAt, LineQuietMs, now);
+    const bool whole = expectedLines > 0 ? infoLines == expectedLines : atOnce && infoLines > 0;
+    return waiting && whole && Utils::IsTickElapsed(lastOwnAt, LineQuietMs, now);
 }
 
 void VCommandGuard::endByQuiet(uint32_t)

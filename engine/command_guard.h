@@ -11,8 +11,9 @@
 //  - a final result ends it ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
 //    "COMMAND NOT SUPPORT", and the call results for a dial or an answer);
 //  - an answer whose lines the program can count (one for a read or test
-//    command, the PDU after the header of a read message) is whole once
-//    they have come, and quiet after them ends the command as if its final
+//    command, the PDU after the header of a read message) or that comes in
+//    one go (the alarms) is whole once they have come, and quiet after
+//    them ends the command as if its final
 //    result had come: a final result lost on the line, or one a device
 //    never sends (some answer "AT+CPIN?" with "+CPIN: READY" alone), must
 //    not leave every handler waiting for it;
@@ -26,7 +27,9 @@
 //    is its late result, as below);
 //  - a final result that comes after its command was ended by quiet, before
 //    the next command's echo, is that command's late result: it ends
-//    nothing else. A device that does not echo gives no such mark: there
+//    nothing else. So is the answer after the echo of an earlier line
+//    (one given up and sent since): the device works through what it was
+//    sent, and only the echo of the last line starts its answer. A device that does not echo gives no such mark: there
 //    the next command's send closes the wait for the late result.
 // Unsolicited lines (RING, reports, new-message indications) neither end
 // a command nor count as its lines.
@@ -57,6 +60,9 @@ public:
     // The information lines the answer of this command line has when the
     // program knows it (1 or 2), 0 when it does not (a listing).
     static int AnswerLines(std::string_view sentLine);
+    // The answer's lines, however many, come in one go from the device's
+    // own memory (the alarms): quiet after any of them ends the command.
+    static bool AnswerAtOnce(std::string_view sentLine);
 
     // A new connection: nothing on the line.
     void reset(uint32_t now);
@@ -106,6 +112,7 @@ public:
 private:
     void finish();
     TLineKind classify(std::string_view line) const;
+    bool echoOfEarlierLine(std::string_view line) const;
 
     std::string cmd;
     std::vector<std::string> names;
@@ -113,6 +120,7 @@ private:
     // Its information lines so far, and how many its answer has (0: not known).
     int infoLines = 0;
     int expectedLines = 0;
+    bool atOnce = false;
     // A dial, search or send: only lines naming it count as its own.
     bool longCommand = false;
     bool callCommand = false;
@@ -123,6 +131,12 @@ private:
     bool echoOn = true;
     // The last command was ended by quiet: its final result may still come.
     bool lateDue = false;
+    // The lines sent last (upper case, without CR, ESC or NUL before them),
+    // the newest at the back; the answer after the echo of one but the
+    // newest is that earlier line's.
+    static constexpr size_t RecentLines = 8;
+    std::vector<std::string> recentSent;
+    bool earlierAnswer = false;
     uint32_t lastOwnAt = 0;
     uint32_t limit = FinalResultTimeoutMs;
     TLineKind kind = lkIgnored;

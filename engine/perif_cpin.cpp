@@ -9,7 +9,6 @@
 #include "engine/uniset.h"
 #include "foundation/tixutils_text.h"
 #include "platform/ini_file.h"
-#include "platform/tick.h"
 
 namespace {
 
@@ -66,6 +65,7 @@ void VPerifCPIN::reset(uint32_t)
     answerState = AnswerIdle;
     askRequest = false;
     noCardAnswer = 0;
+    noCardWaitFromNextTick = false;
     badPinAsked = false;
     pinConfirmed = false;
     pinRefused = false;
@@ -136,15 +136,13 @@ void VPerifCPIN::askBadPin()
     }
 }
 
-void VPerifCPIN::askNoCard(uint32_t now)
+void VPerifCPIN::askNoCard()
 {
     const std::string text = window().getLangText("Texts", "NoCard",
                                                   "Nen\xED vlo\x9E" "ena SIM karta. Zkusit znovu?");
-    const uint32_t before = Platform::GetTickCount();
     const int answer = window().messageBox2(text, W::MB_YESNO | W::MB_ICONEXCLAMATION);
     noCardAnswer = answer == W::IDYES ? 1 : 2;
-    // The wait counts from the moment the question closed.
-    setLastSendTime(now + (Platform::GetTickCount() - before));
+    noCardWaitFromNextTick = true;
 }
 
 void VPerifCPIN::tick(uint32_t now)
@@ -153,6 +151,7 @@ void VPerifCPIN::tick(uint32_t now)
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cgmm().isResolved())
         return;
 
+    dropHalfAnswer(now);
     switch (step) {
     case 1:
         if (unanswered.exhausted() && (answerState == AnswerIdle || elapsed(QueryRepeat, now))) {
@@ -196,7 +195,11 @@ void VPerifCPIN::tick(uint32_t now)
         break;
     case 13:
         if (noCardAnswer == 0) {
-            askNoCard(now);
+            askNoCard();
+        } else if (noCardWaitFromNextTick) {
+            // The wait counts from the moment the question closed.
+            noCardWaitFromNextTick = false;
+            setLastSendTime(now);
         } else if (elapsed(NoCardRetry, now)) {
             step = 1;
             if (noCardAnswer == 1)
@@ -206,6 +209,20 @@ void VPerifCPIN::tick(uint32_t now)
     default:
         break;
     }
+}
+
+void VPerifCPIN::dropHalfAnswer(uint32_t now)
+{
+    // The card's state came but its final result did not (lost, or taken
+    // by the late answer of an earlier query): after the query's wait the
+    // half answer goes, or it would keep the handler busy and no step
+    // would send again. A step that sends asks the card again first.
+    const bool halfAnswer = answerState != AnswerIdle && answerState != AnswerWaiting;
+    if (!halfAnswer || step == 1 || !elapsed(QueryRepeat, now))
+        return;
+    answerState = AnswerIdle;
+    if (step >= 2 && step <= 6)
+        step = 1;
 }
 
 void VPerifCPIN::askPIN()

@@ -79,7 +79,8 @@ private:
     // A card state this handler knows, named as the query answers it.
     static bool IsStateName(const std::string& text);
     void askBadPin();
-    void askNoCard(uint32_t now);
+    void askNoCard();
+    void dropHalfAnswer(uint32_t now);
 
     std::string puk;
     std::string pin2;
@@ -91,6 +92,9 @@ private:
     bool askRequest = false;
     bool pinConfirmed = false;
     int noCardAnswer = 0;
+    // The no-card question just closed: the wait to ask the card again
+    // starts at the next tick (the question held the tick it came in).
+    bool noCardWaitFromNextTick = false;
     bool badPinAsked = false;
     // The current PIN was refused by the card or got no answer in time:
     // it is not sent again until the user gives another PIN or agrees anew.

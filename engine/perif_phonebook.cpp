@@ -10,6 +10,7 @@
 #include "engine/perif_cpin.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
+#include "engine/perif_protikus.h"
 #include "engine/uniset.h"
 #include "foundation/input_buffer.h"
 #include "foundation/tixutils_format.h"
@@ -178,9 +179,9 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
         return false;
     if (was == stepWrite && ownWrite.active) {
         // Counts as refused on its entry, or a device that never answers
-        // it would get it for ever.
+        // it would get it for ever; its wait is over.
         refuseOwnWrite(now, noAnswerText());
-        return false;
+        return true;
     }
     // Sent again at once: a result only late comes to the next one; but
     // only so often.
@@ -232,9 +233,15 @@ bool VPerifPhonebook::choose(uint32_t now)
     if (charsetForRead(now))
         return true;
 
+    // A data call for waiting files goes before the reads of whole
+    // memories (a minute for all of them); a write or an entry's
+    // read-back, a command each, goes before the call.
+    const bool dialDue = modem().protikus().isDialDue();
     std::string name = device;
     int first = -1, last = -1;
     if (phonebook->nextReadRange(name, first, last)) {
+        if (dialDue)
+            return restoreCharset(now);
         if (name != device)
             selectStorage(now, name);
         else if (first == -1)
@@ -267,6 +274,8 @@ bool VPerifPhonebook::choose(uint32_t now)
 
     name.clear();
     if (phonebook->nextReadRange(name, first, last)) {
+        if (dialDue)
+            return restoreCharset(now);
         selectStorage(now, name);
         return true;
     }
@@ -277,6 +286,11 @@ bool VPerifPhonebook::choose(uint32_t now)
     }
     if (restoreCharset(now))
         return true;
+    return selectWanted(now, device);
+}
+
+bool VPerifPhonebook::selectWanted(uint32_t now, const std::string& device)
+{
     const std::string wanted = phonebook->getWantedStorage();
     if (wanted.empty() || wanted == device)
         return false;

@@ -98,6 +98,8 @@ private:
     uint32_t answerLimit() const;
     // Picks and sends the next command; false when none was sent.
     bool choose(uint32_t now);
+    // The memory the user chose, once nothing else is left to do.
+    bool selectWanted(uint32_t now, const std::string& device);
     // Sends the line, with a memory name as AT+CPBS="%s"; `wanted`: the
     // memory the user chose, nothing else to do.
     void selectStorage(uint32_t now, const std::string& name, bool wanted = false);

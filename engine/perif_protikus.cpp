@@ -39,6 +39,7 @@ void VPerifProtikus::reset(uint32_t)
     window().setEditText(VMainWindowLink::LabelTheOther, std::string());
     window().setVisible(VMainWindowLink::LabelLabTheOther, false);
     pending = 0;
+    dialDue = false;
 }
 
 bool VPerifProtikus::isBusy() const
@@ -186,6 +187,7 @@ void VPerifProtikus::tick(uint32_t now)
     // the middle of an SMS exchange and not while another handler waits
     // for its answer. The call handler's own wait is its readiness: a dial
     // it gave up on is dialled again.
+    dialDue = false;
     if (stations.empty() || owner->getMode() != 0)
         return;
     VPerifModem& m = modem();
@@ -240,8 +242,10 @@ void VPerifProtikus::tick(uint32_t now)
     }
     // A call holds the line for many seconds: the other handlers' commands
     // go first, one after the other, until the line has been quiet a while.
-    if (!owner->idleElapsed(DialQuietMs, now))
+    if (!owner->idleElapsed(DialQuietMs, now)) {
+        dialDue = true;
         return;
+    }
     ++record->dials;
     dialOpen = true;
     dialNumber = first;

@@ -74,6 +74,9 @@ public:
     // language change).
     virtual void showParty();
 
+    // A dial waits only for the line to be quiet: a handler with a long
+    // run of commands of its own (the phonebook's reads) lets it go first.
+    bool isDialDue() const { return dialDue; }
     Protikus* getCurrent() const { return current; }
     const std::vector<std::string>& getStations() const { return stations; }
     // 0 none, 1 identity asked, 2 capabilities asked, 3 both asked with
@@ -111,5 +114,6 @@ private:
     std::vector<TDialRecord> dialRecords;
     // The own dial under way, until its call ended.
     bool dialOpen = false;
+    bool dialDue = false;
     std::string dialNumber;
 };

@@ -153,6 +153,14 @@ TEST(CommandGuard, OnlyAnAnswerOfKnownLinesEndsByQuiet)
     EXPECT_FALSE(guard.endDue(kT0 + 10 + 10 * G::LineQuietMs));
     guard.pduLine(kT0 + 20);
     EXPECT_TRUE(guard.endDue(kT0 + 20 + G::LineQuietMs + 1));
+
+    // The alarms, one line or several, come in one go: a lost final result
+    // holds the line no longer than the quiet after them.
+    guard.sent(kT0 + 30, "AT+CALA?\r");
+    guard.received(kT0 + 40, "+CALA: \"00/00/00,00:00:00\",0,0,\"\"\r\n");
+    guard.received(kT0 + 50, "+CALA: \"26/12/24,07:00:00\",1,0,\"Xmas\"\r\n");
+    EXPECT_FALSE(guard.endDue(kT0 + 50 + G::LineQuietMs));
+    EXPECT_TRUE(guard.endDue(kT0 + 50 + G::LineQuietMs + 1));
 }
 
 // A card read slot by slot: seconds between two entries. Only its final
@@ -212,3 +220,34 @@ TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
 }
 
 }  // namespace
+
+// Late answers of lines given up and sent again: after the echo of an
+// earlier line its result ends nothing; only the last line's echo starts
+// the answer awaited. A probe's echo and an echo the line garbled are the
+// last line's.
+TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT+CPAS\r");
+    guard.sent(kT0 + 800, "ATH\r");
+    guard.sent(kT0 + 1600, "AT+CMEE?\r");
+    EXPECT_EQ(guard.received(kT0 + 2000, "AT+CPAS\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 2000, "+CPAS: 0\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.received(kT0 + 2000, "ERROR\r\n"), G::lkLate);
+    EXPECT_EQ(guard.received(kT0 + 2000, "ATH\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 2000, "ERROR\r\n"), G::lkLate);
+    EXPECT_TRUE(guard.onLine());
+    EXPECT_EQ(guard.received(kT0 + 2000, "at+cmee?\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 2000, "+CMEE: 0\r\n"), G::lkInfo);
+    EXPECT_EQ(guard.received(kT0 + 2000, "OK\r\n"), G::lkFinal);
+    EXPECT_FALSE(guard.onLine());
+
+    guard.sent(kT0 + 3000, "AT+CSQ\r");
+    guard.sent(kT0 + 4000, "\x1B" "AT\r");
+    EXPECT_EQ(guard.received(kT0 + 4010, "AT\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
+    guard.sent(kT0 + 5000, "AT+CSQ\r");
+    EXPECT_EQ(guard.received(kT0 + 5010, "AT+C\xD3Q\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 5010, "OK\r\n"), G::lkFinal);
+}

@@ -289,18 +289,41 @@ TEST_F(Cpin, NoCardQuestion)
     ASSERT_EQ(questions(NoCard), 1);
     EXPECT_EQ(rig.window.messages[0].text, Cz("Není vložena SIM karta. Zkusit znovu?"));
     EXPECT_EQ(rig.window.messages[0].flags, 0x34);
+    EXPECT_EQ(turn(), "");  // the wait starts once the question closed
     EXPECT_EQ(turn(4980), "");
     EXPECT_EQ(turn(30), "");  // back to the query step
     ASSERT_EQ(turn(), "AT+CPIN?\r");
     rig.reply("", "ERROR");
     turn();
     EXPECT_EQ(questions(NoCard), 2);  // answered No this time
+    turn();
     for (int round = 0; round < 3; ++round) {
         turn(5010);
         ASSERT_EQ(turn(), "AT+CPIN?\r");
         rig.reply("", "ERROR");
     }
     EXPECT_EQ(questions(NoCard), 2);
+}
+
+// The late answer of an earlier query comes once the PIN is due, and its
+// final result is lost: the half answer does not keep the handler busy for
+// ever; the card is asked again and the PIN goes.
+TEST_F(Cpin, AStateWithoutItsFinalResultIsAskedAgainNotWaitedForEver)
+{
+    cpin.setPIN("1111");
+    rig.window.answers = {W::IDYES};
+    query("SIM PIN");
+    turn();  // QueryPIN1: yes
+    query("SIM PIN");
+    ASSERT_EQ(cpin.getStep(), 2);
+    rig.line("AT+CPIN?\r\r\n");
+    rig.line("+CPIN: SIM PIN\r\n");
+    std::string sent;
+    for (uint32_t waited = 0; waited <= VPerifCPIN::QueryRepeat + 100 && sent.empty(); waited += 10)
+        sent = turn();
+    ASSERT_EQ(sent, "AT+CPIN?\r");
+    rig.reply("+CPIN: SIM PIN", "OK");
+    EXPECT_EQ(turn(), "AT+CPIN=\"1111\"\r");
 }
 
 TEST_F(Cpin, TerminalPinInStepSevenAndOtherLines)

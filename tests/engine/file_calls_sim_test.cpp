@@ -343,6 +343,30 @@ TEST(FileCalls, AnEntrysReadBackGoesBeforeTheDataCall)
     EXPECT_LT(readBack, dial) << t.ToText();
 }
 
+// A file queued while the phonebook reads its memories again (as after a
+// reset): the data call goes before the reads of the other memories,
+// which follow it.
+TEST(FileCalls, AFileGoesBeforeTheReadsOfTheOtherMemories)
+{
+    TStationPair pair("file-call-reads");
+    ASSERT_NO_FATAL_FAILURE(pair.Start());
+    VPerifPhonebook& pb = pair.Engine().getHandlers().phonebook();
+    ModemSim::TTranscript& t = pair.Transcript();
+    ASSERT_TRUE(pair.Run([&] { return pb.isReady() && !pb.isBusy(); }, 60000)) << t.ToText();
+    const size_t from = t.Size();
+    pb.getPhonebook().clear();
+    ASSERT_TRUE(pair.Run([&] { return t.WaitForCommand("AT+CPBR=1,250", 0, from) >= 0; }, 60000)) << t.ToText();
+    VListItemFile* row = pair.Queue(std::string(50, 'a'));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(pair.Run([&] { return row->getState() == 3 && RowsFree(*pair.caller) && pb.isReady(); }, 90000))
+        << "file " << row->getState() << "\n" << pair.Both();
+    const int dial = t.WaitForCommand("ATD+420601000002", 0, from);
+    const int otherMemory = t.WaitForCommand("AT+CPBS=\"ME\"", 0, from);
+    ASSERT_GE(dial, 0) << t.ToText();
+    ASSERT_GE(otherMemory, 0) << t.ToText();
+    EXPECT_LT(dial, otherMemory) << t.ToText();
+}
+
 // A call of more than ten seconds: after its escape the hang-up still goes first, before any poll, so the
 // paid call ends at once.
 TEST(FileCalls, AfterALongCallTheHangUpGoesBeforeThePolls)

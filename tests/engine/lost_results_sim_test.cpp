@@ -109,7 +109,10 @@ TEST_P(LostResultOf, StartUpStillReachesThePhonebook)
     ASSERT_TRUE(runWatchingHolds([&] { return transcript().WaitForCommand("AT+CPBR=1,250", 0) >= 0; }, 60000, most))
         << busyHandlers() << transcript().ToText();
     ASSERT_TRUE(transcript().WaitForEvent("final result dropped by a fault switch", 0)) << transcript().ToText();
-    EXPECT_LE(most, int64_t(VCommandGuard::FinalResultTimeoutMs) + 1000) << transcript().ToText();
+    // Ended by the handler's own wait (the longest, the SMS handler's) or by
+    // the quiet after a whole answer; the watcher's time-out is for a device
+    // that has gone.
+    EXPECT_LE(most, int64_t(VPerifSMSs::CommandTimeoutMs) + 1000) << transcript().ToText();
     const auto burst = transcript().MostRepeated(30000, ModemSim::TTranscript::NotStatusPoll);
     EXPECT_LE(burst.count, 6) << burst.command;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/perif_active.h"
 #include "engine/perif_phonebook.h"
 #include "phonebook/phonebook.h"
 #include "platform/tick.h"
@@ -342,4 +343,27 @@ TEST_F(PhonebookFaults, ANameNotEditedGoesBackInTheDevicesOwnSet)
     edit(5, "606", "M\xFCller Cr\xE8me");
     ASSERT_NO_FATAL_FAILURE(quietMinute());
     EXPECT_EQ(writesOf(5), std::vector<std::string>{"AT+CPBW=5,\"606\",129,\"M\xFCller Cr\xE8me\""});
+}
+
+// A write whose final result is lost ends on the handler's own wait: the
+// line is free again long before the watcher's time-out.
+TEST_F(PhonebookFaults, AWriteWithoutItsFinalResultFreesTheLineOnItsOwnWait)
+{
+    ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=2,* nofinal x1"}));
+    VTixPhoneBookRecord& entry = edit(2, "603555112", "Petr");
+    const VPerifActive& active = rig->Engine().getHandlers().active();
+    int64_t heldFrom = -1, most = 0;
+    ASSERT_TRUE(rig->RunUntil(
+        [&] {
+            const int64_t now = rig->Sim().NowMs();
+            heldFrom = active.getState() == 3 ? (heldFrom < 0 ? now : heldFrom) : -1;
+            most = std::max(most, heldFrom < 0 ? 0 : now - heldFrom);
+            return idle() && !entry.isPending();
+        },
+        60000))
+        << rig->Sim().Transcript().ToText();
+    EXPECT_LE(most, int64_t(VPerifPhonebook::AnswerMs) + 1000) << rig->Sim().Transcript().ToText();
+    // Sent again after the pause, and taken.
+    EXPECT_EQ(writesOf(2).size(), 2u);
+    EXPECT_FALSE(entry.needsWrite());
 }
