@@ -329,14 +329,13 @@ void TSoak::Loop(int64_t untilMs, bool acting)
             if (window_->uniset)
                 TestSupport::PassPhonebookPause(window_->uniset->getHandlers());
             Sample();
-            if (acting) {
+            if (acting)
                 ScriptedUser(Now());
-                // The options shown for a PIN: the user confirms the one
-                // they know.
-                if (FormOptions && FormOptions->isVisible()) {
-                    ++report_.optionsConfirmed;
-                    FormOptions->BtnOK->click();
-                }
+            // The options shown for a PIN (also after a Yes to the wrong-PIN
+            // question in the drain): the user confirms the one they know.
+            if (FormOptions && FormOptions->isVisible()) {
+                ++report_.optionsConfirmed;
+                FormOptions->BtnOK->click();
             }
             Inject(Now());
             if (options_.deviceTime)
