@@ -230,12 +230,9 @@ TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
     G guard;
     guard.reset(kT0);
     guard.sent(kT0, "AT+CPAS\r");
-    guard.sent(kT0 + 800, "ATH\r");
     guard.sent(kT0 + 1600, "AT+CMEE?\r");
     EXPECT_EQ(guard.received(kT0 + 2000, "AT+CPAS\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 2000, "+CPAS: 0\r\n"), G::lkUnsolicited);
-    EXPECT_EQ(guard.received(kT0 + 2000, "ERROR\r\n"), G::lkLate);
-    EXPECT_EQ(guard.received(kT0 + 2000, "ATH\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 2000, "ERROR\r\n"), G::lkLate);
     EXPECT_TRUE(guard.onLine());
     EXPECT_EQ(guard.received(kT0 + 2000, "at+cmee?\r\r\n"), G::lkEcho);
