@@ -181,7 +181,9 @@ TEST_F(CallsPage, VoiceAndDataDialsFromTheOutgoingGroup)
     RunFor(300);
     EXPECT_EQ(sim->Transcript().Commands().size(), before);
     w().BtnCHUPClick();
-    EXPECT_GE(sim->Transcript().WaitForCommand("AT+CHUP", 5000), 0);
+    // Waited for with the window's events running.
+    EXPECT_TRUE(RunUntil([&] { return sim->Transcript().WaitForCommand("AT+CHUP", 0) >= 0; }, 5000))
+        << sim->Transcript().ToText();
 }
 
 TEST_F(CallsPage, TheTestFrameAnswersTheIdentityOfAnOutgoingDataCall)
