@@ -124,8 +124,8 @@ TEST_F(OnSim, ErrorAnswersArriveAsLines)
 TEST_F(OnSim, ProgressStatesFollowPortAndHandlers)
 {
     // Connected, answering, nobody busy, all ready: the whole start-up of
-    // the device has run.
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.Engine().getState() == 0; }, 30000))
+    // the device has run (some 56 commands half a second apart).
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Engine().getState() == 0; }, 60000))
         << rig.Engine().getMissing() << "\n" << rig.Sim().Transcript().ToText();
     EXPECT_EQ(rig.window.hints[W::ShapeProgress], Cz("Připraven"));
     EXPECT_EQ(rig.window.shapeColor, 0xFF00);
