@@ -19,7 +19,6 @@
 // Run by hand: build-dir/bench/phonebook_import_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -127,6 +126,18 @@ int64_t Mark(ModemSim::TModemSim& sim, const std::string& what)
     return sim.Transcript().Entries().back().ms;
 }
 
+// Until the phonebook is idle again: the counters from the mark `from` on.
+void Finish(benchmark::State& state, ModemSim::TModemSim& sim, Bench::TPhonebookBenchWindow& bench, int64_t from,
+            const char* unended)
+{
+    if (bench.runUntil([&] { return bench.phonebookIdle(); }, 600000))
+        Report(state, Measure(sim.Transcript(), from, "AT+CPBW="), from);
+    else
+        state.SkipWithError(unended);
+    bench.close();
+    sim.Stop();
+}
+
 void BM_ImportOf250IntoAnEmptySim(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -154,13 +165,7 @@ void BM_ImportOf250IntoAnEmptySim(benchmark::State& state)
             state.SkipWithError("the file was not loaded");
             return;
         }
-        if (!bench.runUntil([&] { return bench.phonebookIdle(); }, 600000)) {
-            state.SkipWithError("the import did not end");
-            return;
-        }
-        Report(state, Measure(sim.Transcript(), from, "AT+CPBW="), from);
-        bench.close();
-        sim.Stop();
+        Finish(state, sim, bench, from, "the import did not end");
     }
 }
 BENCHMARK(BM_ImportOf250IntoAnEmptySim)->Unit(benchmark::kSecond)->Iterations(1);
@@ -179,25 +184,9 @@ void BM_DeleteAllOf250(benchmark::State& state)
             rows.push_back(row);
         const int64_t from = Mark(sim, "delete pressed");
         model.treeKeyUp(VTixPhoneBook::vkDelete, 0, rows, 0);
-        if (!bench.runUntil([&] { return bench.phonebookIdle(); }, 600000)) {
-            state.SkipWithError("the deletes did not end");
-            return;
-        }
-        Report(state, Measure(sim.Transcript(), from, "AT+CPBW="), from);
-        bench.close();
-        sim.Stop();
+        Finish(state, sim, bench, from, "the deletes did not end");
     }
 }
 BENCHMARK(BM_DeleteAllOf250)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 // Run by hand: build-dir/bench/phonebook_read_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <string>
@@ -109,13 +108,3 @@ void BM_FullSimPhonebookAt115200(benchmark::State& state)
 BENCHMARK(BM_FullSimPhonebookAt115200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

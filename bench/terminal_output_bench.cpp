@@ -6,11 +6,10 @@
 // append from then on.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <cstdlib>
 #include <string>
 
 #include "app/terminal.h"
@@ -97,13 +96,3 @@ void BM_TerminalReceive1MiB(benchmark::State& state)
 BENCHMARK(BM_TerminalReceive1MiB)->Arg(32)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

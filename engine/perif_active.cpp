@@ -16,10 +16,6 @@
 
 namespace {
 
-// The power handler's wanted modes the user picks to silence the device.
-constexpr int WantedSleep = 3;
-constexpr int WantedDown = 5;
-
 bool StartsWithAT(const TInputBuffer& tx)
 {
     // ESC "AT" does not count; a line typed in lower case does.
@@ -376,9 +372,7 @@ bool VPerifActive::silentTooLong(uint32_t now)
         unansweredSends = false;
         return false;
     }
-    // Asleep or switched off at the user's wish: silence is its answer.
-    const int wanted = modem().power().getWantedMode();
-    if (wanted == WantedSleep || wanted == WantedDown) {
+    if (modem().power().isSilencedByUser()) {
         unansweredSends = false;
         return false;
     }

@@ -54,6 +54,9 @@ public:
     void setWantedMode(int mode);
 
     int getWantedMode() const { return wantedPowerMode; }
+    // The user put the device to sleep or switched it off: its silence is
+    // its answer.
+    bool isSilencedByUser() const { return wantedPowerMode == 3 || wantedPowerMode == 5; }
     int getPending() const { return pendingKind; }
     // Probe results: 0 not probed, 1 "OK", 2 an error.
     int getFunSupport() const { return funSupport; }
