@@ -94,8 +94,21 @@ std::string VCharsetSwitch::wayBack()
 {
     if (toRestore.empty() || borrowers != 0)
         return std::string();
+    // Not known since the device may have restarted: whether it is still
+    // in UCS2 is asked first.
+    if (!charset.currentKnown()) {
+        std::string ask = askCurrent();
+        if (!ask.empty())
+            return ask;
+    }
     const std::string to = HandlerText::QuotableText(toRestore);
     const bool back = charset.ucs2() && toRestore != "UCS2" && !to.empty();
     toRestore.clear();
     return back ? handOut(kindSwitch, "AT+CSCS=\"" + to + "\"") : std::string();
+}
+
+void VCharsetSwitch::deviceRestarted()
+{
+    for (int& t : tries)
+        t = 0;
 }

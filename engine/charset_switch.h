@@ -41,6 +41,10 @@ public:
     // The command that puts the device back in its own set once nobody
     // borrows UCS2; "" when none is due.
     std::string wayBack();
+    // The device may have restarted: the asks and the switch have their
+    // tries again (the set it is in was forgotten); a borrower still
+    // holding UCS2 gets the switch anew.
+    void deviceRestarted();
     // The command that asks which set the device is in, "" once it is
     // known or not to be known.
     std::string askCurrent();

@@ -37,6 +37,13 @@ public:
     // Worth asking: neither known nor refused.
     bool currentAskable() const { return !currentKnown() && !currentRefused_; }
     bool offeredAskable() const { return !offeredKnown_ && !offeredRefused_; }
+    // The device may have restarted (in its default set): the set is not
+    // known any more and worth asking again. What it offers stays.
+    void forgetCurrent()
+    {
+        current_.clear();
+        currentRefused_ = false;
+    }
     // Told that asking is given up (the device never answers): as refused.
     void giveUpCurrent() { currentRefused_ = true; }
     void giveUpOffered() { offeredRefused_ = true; }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/command_guard.h"
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
 #include "engine/perif_cmee.h"
+#include "engine/perif_cpin.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_power.h"
 #include "engine/unanswered_limit.h"
@@ -21,6 +23,11 @@ bool StartsWithAT(const TInputBuffer& tx)
     // ESC "AT" does not count; a line typed in lower case does.
     const std::string_view v = tx.view();
     return v.size() >= 2 && (v[0] == 'A' || v[0] == 'a') && (v[1] == 'T' || v[1] == 't');
+}
+
+bool StartsWithIC(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && Platform::SameTextIC(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -42,9 +49,10 @@ void VPerifActive::restart(uint32_t now)
 
 void VPerifActive::reset(uint32_t now)
 {
-    state = 1;
+    state = stProbing;
     portSeen = false;
     errorCountdown = 4;
+    portClosedSeen = false;
     resetQuestion = false;
     answerTime = now;
     simBusy = false;
@@ -52,24 +60,37 @@ void VPerifActive::reset(uint32_t now)
     probeEchoes = 0;
     errorStreak = 0;
     succeeded.clear();
-    resetCheckDue = resetCheckFirst = false;
-    resetCheckSent = false;
-    resetChecked = false;
-    unansweredSends = false;
-    contactLost = false;
-    overdueProbing = false;
+    away = false;
+    checkUrgent = checkWhenIdle = false;
+    checkAsked = ckNone;
+    checkFoundLoss = checkAfterSign = false;
+    lastCheckTick = now;
+    registrationReported = false;
+    resetDeclined = false;
+    cardAwaited = false;
+    unansweredSince.reset();
 }
 
-bool VPerifActive::isBusy() const { return state != 5; }
-bool VPerifActive::isSettled() const { return state >= 5; }
-bool VPerifActive::isAnswering() const { return state >= 3; }
+bool VPerifActive::isBusy() const { return state != stSettled; }
+bool VPerifActive::isSettled() const { return state == stSettled; }
+bool VPerifActive::isAnswering() const
+{
+    return state == stAwaitingResult || state == stSettling || state == stSettled;
+}
 // A device that stopped answering is not being connected: it does not answer.
-bool VPerifActive::isChecking() const { return state != 1 && state != 5 && !contactLost; }
+bool VPerifActive::isChecking() const { return state != stProbing && state != stSettled && !away; }
 
 void VPerifActive::setState(int newState)
 {
     if (newState != state)
-        state = newState;
+        state = TState(newState);
+}
+
+void VPerifActive::toSettled()
+{
+    // A check owed before anything else goes while the line is free; not
+    // in a data call, whose exchange nothing may hold up.
+    state = checkUrgent && owner->getMode() == 0 ? stCheckFirst : stSettled;
 }
 
 void VPerifActive::releaseLine()
@@ -77,8 +98,8 @@ void VPerifActive::releaseLine()
     // Once lines of the answer have come the rest is coming: only its
     // final result, or the probe once the device has gone quiet, frees
     // the line.
-    if (state == AwaitingResult && !modem().guard().answering())
-        state = Settled;
+    if (state == stAwaitingResult && !modem().guard().answering())
+        toSettled();
 }
 
 void VPerifActive::switchBaudRate()
@@ -99,19 +120,24 @@ void VPerifActive::askReset(uint32_t now)
     const std::string text = window().getLangText(
         "Texts", "DeviceReseted",
         "Za\xF8\xEDzen\xED se z\xF8" "ejm\xEC vyresetovalo. Znovu nastavit?");
-    if (window().messageBox2(text, VMainWindowLink::MB_YESNO) == VMainWindowLink::IDYES)
+    if (window().messageBox2(text, VMainWindowLink::MB_YESNO) == VMainWindowLink::IDYES) {
         owner->reopenPort(now, ReopenDelay, true);
+        return;
+    }
+    // Not asked again until a new sign; the card still gets its PIN.
+    resetDeclined = true;
+    modem().cpin().requery();
 }
 
 void VPerifActive::settle(uint32_t now)
 {
     if (simBusy) {
         if (Utils::IsTickElapsed(answerTime, 5000, now)) {
-            state = 5;
+            toSettled();
             simBusy = false;
         }
     } else if (Utils::IsTickElapsed(answerTime, 500, now)) {
-        state = 5;
+        toSettled();
     }
 }
 
@@ -120,18 +146,93 @@ void VPerifActive::dataTick(uint32_t now)
     // The CONNECT that began the data call was an answer too; without its
     // settling the handler would count as busy for the whole call and hold
     // up the data call's own exchange.
-    if (state == 4)
+    if (state == stSettling)
         settle(now);
     // A call's line is quiet by nature: the silence counts afresh after it.
-    unansweredSends = false;
+    unansweredSince.reset();
+}
+
+void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
+{
+    VPerifModem& m = modem();
+    switch (event) {
+    case dePortChanged: {
+        // Whatever it was doing, the search starts as at the first opening,
+        // at the rate the port has now.
+        const bool wasAway = away;
+        reset(now);
+        portSeen = owner->portConnected();
+        rawStepDue = true;
+        baudCountdown = 2;
+        setLastSendTime(now);
+        if (wasAway)
+            owner->showRegistration();
+        break;
+    }
+    case deGone:
+        // Probed as a device that does not answer, the speed fallback
+        // included: it may come back at another rate.
+        state = stProbing;
+        rawStepDue = true;
+        baudCountdown = 2;
+        unansweredSince.reset();
+        probeEchoes = 0;
+        if (away)
+            break;
+        away = true;
+        // What the device reported is no longer current.
+        m.forgetCurrentValues();
+        break;
+    case deBack:
+        away = false;
+        owner->showRegistration();
+        // It may have been switched off and on, its set-up gone: checked
+        // before anything else goes to it.
+        checkUrgent = true;
+        m.deviceMayHaveRestarted();
+        break;
+    case deRestartSign:
+        if (checkUrgent || checkAsked != ckNone)
+            break;
+        resetDeclined = false;
+        checkUrgent = checkAfterSign = true;
+        m.deviceMayHaveRestarted();
+        if (state == stSettled && owner->getMode() == 0)
+            state = stCheckFirst;
+        break;
+    case deSetUpLost:
+        m.deviceMayHaveRestarted();
+        if (!cardAwaited) {
+            cardAwaited = true;
+            m.forgetCurrentValues();
+            owner->showRegistration();
+        }
+        if (!resetDeclined)
+            resetQuestion = true;
+        else
+            m.cpin().requery();
+        break;
+    case deCardLocked:
+        if (!cardAwaited) {
+            cardAwaited = true;
+            m.forgetCurrentValues();
+            owner->showRegistration();
+        }
+        m.cpin().requery();
+        break;
+    }
 }
 
 void VPerifActive::tick(uint32_t now)
 {
     if (!owner->portConnected()) {
+        portClosedSeen = portClosedSeen || portSeen;
         portSeen = false;
     } else if (!portSeen) {
-        // Probing starts one second after the port opened.
+        // Probing starts one second after the port opened; reopened, the
+        // search starts afresh.
+        if (portClosedSeen)
+            deviceEvent(dePortChanged, now);
         portSeen = true;
         setLastSendTime(now);
     }
@@ -142,76 +243,97 @@ void VPerifActive::tick(uint32_t now)
         if (owner->isReopenPending())
             return;
     }
+    if (cardAwaited && modem().cpin().isReady()) {
+        cardAwaited = false;
+        owner->showRegistration();
+    }
 
     switch (state) {
-    case 0:
-        // The probes after an overdue command go unanswered too: gone.
-        if (overdueProbing && Utils::IsTickElapsed(overdueSince, ProbeUnansweredMs, now))
-            loseContact();
-        if (resetCheckFirst) {
-            checkReset(now);
-            // Its answer ends the probing; a probe comes only if none does.
-            setLastSendTime(now);
-        } else if (portSeen && elapsed(1000, now) && !echoedEnough(now)) {
-            sendLine(now, "\x1B" "AT");
-            setLastSendTime(now);
-        }
+    case stCommandFirst:
+        probeEscAt(now, true);
         break;
-    case 1:
-        if (!portSeen || !elapsed(1000, now))
-            break;
-        if (rawStepDue) {
-            static const char wake[2] = {'\0', '\x1B'};
-            owner->sendData(wake, 2, now);
-            state = 2;
-            setLastSendTime(now);
-            rawStepDue = false;
-        } else {
-            if (baudCountdown < 1) {
-                baudCountdown = 2;
-                switchBaudRate();
-            }
-            setLastSendTime(now);
-            rawStepDue = true;
-        }
+    case stProbing:
+    case stWoken:
+        probeCycle(now);
         break;
-    case 2:
-        if (!portSeen) {
-            state = 1;
-        } else if (elapsed(100, now)) {
-            if (echoedEnough(now))
-                break;
-            sendLine(now, "AT");
-            setLastSendTime(now);
-            state = 1;
-            --baudCountdown;
-        }
-        break;
-    case 3:
+    case stAwaitingResult:
         // Nothing of its own came for the command's time: the probe's
         // answer (at once: the last send is long past) ends every wait.
         if (silentTooLong(now)) {
-            loseContact();
+            deviceEvent(deGone, now);
         } else if (modem().guard().overdue(now)) {
             // A device that answers the probe only dropped that command's
             // result: it is not taken for gone.
-            state = 0;
-            overdueProbing = true;
+            state = stOverdue;
             overdueSince = now;
         }
         break;
-    case 4:
+    case stSettling:
         settle(now);
         break;
-    case 5:
-        if (silentTooLong(now))
-            loseContact();
-        else if (resetCheckDue)
-            checkReset(now);
+    case stSettled:
+        if (silentTooLong(now)) {
+            deviceEvent(deGone, now);
+        } else {
+            scheduleIdleCheck(now);
+            if (checkWhenIdle && !modem().isBusyExcept(this))
+                sendCheck(now);
+        }
         break;
-    default:
+    case stOverdue:
+        // The probes after an overdue command go unanswered too: gone.
+        if (Utils::IsTickElapsed(overdueSince, ProbeUnansweredMs, now))
+            deviceEvent(deGone, now);
+        else
+            probeEscAt(now, false);
+        break;
+    case stCheckFirst:
+        sendCheck(now);
         break;
     }
+}
+
+void VPerifActive::probeEscAt(uint32_t now, bool fallback)
+{
+    if (!portSeen || !elapsed(1000, now) || echoedEnough(now))
+        return;
+    // A device that never answered may talk at the other rate.
+    if (fallback && --baudCountdown < 0) {
+        baudCountdown = 1;
+        switchBaudRate();
+    }
+    sendLine(now, "\x1B" "AT");
+    setLastSendTime(now);
+}
+
+void VPerifActive::probeCycle(uint32_t now)
+{
+    if (state == stWoken) {
+        if (!portSeen) {
+            state = stProbing;
+        } else if (elapsed(100, now) && !echoedEnough(now)) {
+            sendLine(now, "AT");
+            setLastSendTime(now);
+            state = stProbing;
+            --baudCountdown;
+        }
+        return;
+    }
+    if (!portSeen || !elapsed(1000, now))
+        return;
+    if (rawStepDue) {
+        static const char wake[2] = {'\0', '\x1B'};
+        owner->sendData(wake, 2, now);
+        state = stWoken;
+        rawStepDue = false;
+    } else {
+        if (baudCountdown < 1) {
+            baudCountdown = 2;
+            switchBaudRate();
+        }
+        rawStepDue = true;
+    }
+    setLastSendTime(now);
 }
 
 void VPerifActive::onCommandSent(uint32_t now)
@@ -220,14 +342,21 @@ void VPerifActive::onCommandSent(uint32_t now)
         return;
     // The silence counts from the first command the device has not
     // answered with anything at all.
-    if (!unansweredSends || int32_t(owner->getLastReceiveTick() - unansweredSince) >= 0) {
-        unansweredSends = true;
+    if (!unansweredSince || int32_t(owner->getLastReceiveTick() - *unansweredSince) >= 0)
         unansweredSince = now;
+    switch (state) {
+    case stProbing:
+        state = stCommandFirst;
+        break;
+    case stAwaitingResult:
+    case stSettling:
+    case stSettled:
+    case stCheckFirst:
+        state = stAwaitingResult;
+        break;
+    default:
+        break;
     }
-    if (state == 1)
-        state = 0;
-    else if (state == 3 || state == 4 || state == 5)
-        state = 3;
 }
 
 bool VPerifActive::IsAnswerLine(std::string_view line)
@@ -237,6 +366,19 @@ bool VPerifActive::IsAnswerLine(std::string_view line)
            line == "NO ANSWER\r\n" || line.compare(0, 7, "CONNECT") == 0 ||
            line.compare(0, 12, "+CME ERROR: ") == 0 || line.compare(0, 12, "+CMS ERROR: ") == 0 ||
            HandlerText::IsUnsupportedResult(line);
+}
+
+bool VPerifActive::IsLockedCardResult(std::string_view line)
+{
+    if (!line.ends_with("\r\n") || line.size() < 14)
+        return false;
+    const bool cme = StartsWithIC(line, "+CME ERROR: ");
+    if (!cme && !StartsWithIC(line, "+CMS ERROR: "))
+        return false;
+    const std::string what = HandlerText::UpperAscii(line.substr(12, line.size() - 14));
+    if (cme ? (what == "11" || what == "12") : (what == "311" || what == "312"))
+        return true;
+    return what == "SIM PIN REQUIRED" || what == "SIM PUK REQUIRED" || what == "PH-SIM PIN REQUIRED";
 }
 
 bool VPerifActive::IsProbeEcho(std::string_view received)
@@ -261,45 +403,65 @@ bool VPerifActive::echoedEnough(uint32_t now)
     // and the other handlers find out what it does answer.
     probeEchoes = 0;
     answerTime = now;
-    state = 4;
+    state = stSettling;
     return true;
 }
 
 void VPerifActive::onResponse(uint32_t now)
 {
-    if (resetCheckSent) {
-        const std::string mode = extractStringIC("+CMEE: ", "\r\n");
-        // The error mode set at the start is gone: the device was reset.
-        if (!mode.empty() && HandlerText::StrToIntDef(mode, -1) != resetCheckMode)
-            resetQuestion = true;
-    }
-    if (state < 0 || state > 3)
-        return;
     const std::string_view line = owner->getRxBuffer().view();
+    watchSigns(now, line);
+    if (state != stCommandFirst && state != stProbing && state != stWoken && state != stAwaitingResult &&
+        state != stOverdue)
+        return;
     // While a command awaits its end only that end counts: a RING or a
     // report comes unasked and ends nothing.
-    if (state == AwaitingResult ? modem().guard().lastKind() == VCommandGuard::lkFinal : IsAnswerLine(line))
+    if (state == stAwaitingResult ? modem().guard().lastKind() == VCommandGuard::lkFinal : IsAnswerLine(line))
         answered(now, line);
+}
+
+void VPerifActive::watchSigns(uint32_t now, std::string_view line)
+{
+    const VCommandGuard::TLineKind kind = modem().guard().lastKind();
+    if (checkAsked == ckErrorMode) {
+        const std::string mode = extractStringIC("+CMEE: ", "\r\n");
+        // The error mode set at the start is gone: the device was reset.
+        if (!mode.empty() && HandlerText::StrToIntDef(mode, -1) != checkMode)
+            checkFoundLoss = true;
+    } else if (checkAsked == ckCard && kind == VCommandGuard::lkInfo) {
+        const std::string card = extractStringIC("+CPIN: ", "\r\n");
+        if (!card.empty() && HandlerText::UpperAscii(card) != "READY")
+            checkFoundLoss = true;
+    }
+    if (kind == VCommandGuard::lkUnsolicited && StartsWithIC(line, "+CREG: ")) {
+        registrationReported = true;
+        return;
+    }
+    if (!setUpToLose() || state == stProbing || state == stWoken)
+        return;
+    const bool sign =
+        StartsWithIC(line, "^SYSSTART") ||
+        (kind == VCommandGuard::lkFinal && modem().cpin().isReady() && IsLockedCardResult(line)) ||
+        (kind == VCommandGuard::lkUnsolicited && StartsWithIC(line, "+CPIN: ") &&
+         HandlerText::UpperAscii(extractStringIC("+CPIN: ", "\r\n")) != "READY");
+    if (sign)
+        deviceEvent(deRestartSign, now);
+}
+
+bool VPerifActive::setUpToLose() const
+{
+    return modem().cmee().getMode() >= 1 || modem().cpin().isReady();
 }
 
 void VPerifActive::answered(uint32_t now, std::string_view line)
 {
     answerTime = now;
-    state = 4;
+    state = stSettling;
     probeEchoes = 0;
-    overdueProbing = false;
-    if (contactLost) {
-        contactLost = false;
-        owner->showRegistration();
-        // Back after a silence: it may have been switched off and on, its
-        // set-up gone. Asked before anything else goes to it (the others
-        // hold while the watcher probes). A device without coded errors
-        // cannot tell.
-        if (modem().cmee().getMode() >= 1) {
-            resetCheckFirst = true;
-            state = 0;
-        }
-    }
+    if (away)
+        deviceEvent(deBack, now);
+    if (checkAsked != ckNone)
+        checkAnswered(now);
     const std::string_view sent = owner->getTxBuffer().view();
     if (!resetQuestion) {
         // A reset device answers everything with a plain "ERROR": after
@@ -313,12 +475,28 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
         countResetSign(now, line);
         noteResult(now, line, sent);
     }
-    resetCheckSent = false;
     savedCommand = sent;
 
     const std::string cme = extractStringIC("+CME ERROR: ", "\r\n");
     if (!cme.empty() && Platform::SameTextIC(cme, "SIM BUSY"))
         simBusy = true;
+}
+
+void VPerifActive::checkAnswered(uint32_t now)
+{
+    const TCheck was = checkAsked;
+    const bool afterSign = checkAfterSign;
+    checkAsked = ckNone;
+    checkAfterSign = false;
+    if (checkFoundLoss) {
+        checkFoundLoss = false;
+        // A device that cannot tell its error mode tells a restart by its
+        // card only: the set-up it lost with it is made again as well.
+        deviceEvent(deSetUpLost, now);
+    } else if (afterSign && was == ckErrorMode) {
+        // Its set-up kept: only the card asks for its PIN again.
+        deviceEvent(deCardLocked, now);
+    }
 }
 
 void VPerifActive::countResetSign(uint32_t now, std::string_view line)
@@ -346,48 +524,49 @@ void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_v
     }
     // An unsupported command never worked; a device that refused coded
     // errors says a plain "ERROR" to every refusal.
-    if (line != "ERROR\r\n" || !known || resetCheckSent || modem().cmee().getMode() < 1)
+    if (line != "ERROR\r\n" || !known || modem().cmee().getMode() < 1)
         return;
-    if (!resetChecked || Utils::IsTickElapsed(resetCheckTick, ResetCheckGapMs, now))
-        resetCheckDue = true;
+    if (Utils::IsTickElapsed(lastCheckTick, ResetCheckGapMs, now))
+        checkWhenIdle = true;
 }
 
-void VPerifActive::checkReset(uint32_t now)
+void VPerifActive::scheduleIdleCheck(uint32_t now)
 {
-    if (!resetCheckFirst && modem().isBusyExcept(this))
+    if (checkWhenIdle || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
         return;
-    resetCheckDue = resetCheckFirst = false;
-    resetCheckMode = modem().cmee().getMode();
-    resetChecked = true;
-    resetCheckTick = now;
-    sendLine(now, "AT+CMEE?");
-    resetCheckSent = true;
+    // The device's own registration report shows its set-up still there.
+    if (registrationReported || resetDeclined || !modem().cpin().isReady() ||
+        modem().power().isSilencedByUser()) {
+        registrationReported = false;
+        lastCheckTick = now;
+        return;
+    }
+    checkWhenIdle = true;
+}
+
+void VPerifActive::sendCheck(uint32_t now)
+{
+    checkUrgent = checkWhenIdle = false;
+    registrationReported = false;
+    lastCheckTick = now;
+    checkMode = modem().cmee().getMode();
+    checkFoundLoss = false;
+    if (checkMode >= 1) {
+        sendLine(now, "AT+CMEE?");
+        checkAsked = ckErrorMode;
+    } else {
+        sendLine(now, "AT+CPIN?");
+        checkAsked = ckCard;
+    }
 }
 
 bool VPerifActive::silentTooLong(uint32_t now)
 {
-    if (!unansweredSends)
+    if (!unansweredSince)
         return false;
-    if (int32_t(owner->getLastReceiveTick() - unansweredSince) >= 0) {
-        unansweredSends = false;
-        return false;
-    }
-    if (modem().power().isSilencedByUser()) {
-        unansweredSends = false;
+    if (int32_t(owner->getLastReceiveTick() - *unansweredSince) >= 0 || modem().power().isSilencedByUser()) {
+        unansweredSince.reset();
         return false;
     }
-    return !modem().guard().withinOwnWait(now) && Utils::IsTickElapsed(unansweredSince, SilenceMs, now);
-}
-
-void VPerifActive::loseContact()
-{
-    state = 0;
-    overdueProbing = false;
-    unansweredSends = false;
-    probeEchoes = 0;
-    if (contactLost)
-        return;
-    contactLost = true;
-    // What the device reported is no longer current.
-    modem().forgetCurrentValues();
+    return !modem().guard().withinOwnWait(now) && Utils::IsTickElapsed(*unansweredSince, SilenceMs, now);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,27 +10,44 @@
 // The link watcher, first of the handlers: finds out whether a device
 // answers on the open port, wakes a device stuck in a data or text state
 // (the raw bytes NUL ESC, then "AT"), flips the port between 19200 and
-// 9600 baud while nothing answers, and holds every other handler back
-// (it reports busy) until the device has answered and settled: 500 ms
-// after an answer, 5000 ms after "SIM BUSY". A device that answers the
-// same command with plain "ERROR" again and again looks reset: the user is
-// asked whether to set it up again, which closes the port for about four
-// seconds and resets every handler. A device that sends nothing at all for
-// SilenceMs while commands go out to it is probed as one that does not
-// answer, and when it answers again its set-up is checked ("AT+CMEE?"):
-// the same question comes when it lost it (switched off and on).
+// 9600 baud while nothing answers its probes, and holds every other
+// handler back (it reports busy) until the device has answered and
+// settled: 500 ms after an answer, 5000 ms after "SIM BUSY".
 //
-// States: 0 a command went out before the device ever answered (ESC "AT"
-// every second), 1 not answering (the probe cycle runs), 2 wake-up bytes
-// written ("AT" follows 100 ms later), 3 a command awaits its final
-// result (probed again when it is overdue), 4 answered and settling,
-// 5 settled.
+// It also tells when the device as a whole changed under the program
+// (deviceEvent, the one place that decides it): it went away (silent while
+// commands went out), came back, or may have restarted: a sign of it (the
+// card asks for its PIN after it was ready, "^SYSSTART", an unasked
+// "+CPIN: " other than READY), or, with no sign at all, the check made at
+// most once a minute while idle. A sign and a return start the set-up
+// check ("AT+CMEE?" where coded errors were set, "AT+CPIN?" otherwise)
+// before anything else; a set-up found lost asks the user whether to set
+// the device up again, which closes the port for about four seconds and
+// resets every handler. A device that answers the same command with plain
+// "ERROR" again and again looks reset too.
 class VPerifActive : public VPerif {
 public:
-    // States 3 and 5 by name: a handler that gives up waiting for its own
-    // command's result moves the watcher from the one to the other.
-    static constexpr int AwaitingResult = 3;
-    static constexpr int Settled = 5;
+    // What the watcher is doing; the first six are the classic link states.
+    enum TState : int {
+        stCommandFirst = 0,    // a command went out before the device answered: ESC "AT" every second
+        stProbing = 1,         // not answering: the probe cycle runs
+        stWoken = 2,           // wake-up bytes written; "AT" follows 100 ms later
+        stAwaitingResult = 3,  // a command awaits its final result
+        stSettling = 4,        // answered; settling
+        stSettled = 5,         // settled: the other handlers may send
+        stOverdue = 6,         // a command is overdue: ESC "AT" every second, the answer ends every wait
+        stCheckFirst = 7       // the set-up check goes before anything else (the others hold)
+    };
+    // What the watcher learnt of the device as a whole.
+    enum TDeviceEvent {
+        dePortChanged, // the port opened, or was lost: the search starts afresh
+        deGone,        // silent while commands went out to it
+        deBack,        // answered again after it was gone
+        deRestartSign, // said something only a restarted device (or a locked card) says
+        deSetUpLost,   // the check found its set-up gone
+        deCardLocked   // the check found the card asking for its PIN, its set-up kept
+    };
+
     // Time the port stays closed when the device is set up again.
     static constexpr uint32_t ReopenDelay = 4000;
     // A reset device (its settings gone, its card locked) answers every
@@ -37,13 +56,16 @@ public:
     // the 15 s polls; a device that works gives other answers between.
     static constexpr int ResetSignErrors = 3;
     static constexpr uint32_t ResetSignMs = 15000;
-    // A device reset while some commands still answer (its battery) is
-    // seen by a plain "ERROR" to a command that worked on this connection
-    // after coded errors were set: the device would have said "+CME
-    // ERROR: ". "AT+CMEE?" then tells a reset (the mode is back at its
-    // default) from a passing refusal, at most this often: a device that
-    // refuses now and then costs one query each time.
+    // A plain "ERROR" to a command that worked on this connection after
+    // coded errors were set (the device would have said "+CME ERROR: ")
+    // has the set-up checked, at most this often: a device that refuses
+    // now and then costs one query each time.
     static constexpr uint32_t ResetCheckGapMs = 30000;
+    // A device that gives no sign of a restart (signal and battery answer
+    // as before) has its set-up checked this often while idle; a span in
+    // which it sent a registration report of its own needs none (a
+    // restarted device has forgotten that it should send them).
+    static constexpr uint32_t IdleCheckMs = 60000;
     // Commands remembered as answered "OK" on this connection.
     static constexpr size_t MaxSucceeded = 64;
     // Nothing at all from the device for this long while commands went out
@@ -86,7 +108,13 @@ public:
     int getState() const { return state; }
     bool isResetQuestionDue() const { return resetQuestion; }
     // The device stopped answering after it had answered; not yet back.
-    bool isContactLost() const { return contactLost; }
+    bool isContactLost() const { return away; }
+    // What the device reported is not current: it is gone, or it
+    // restarted and its card has not been ready since.
+    bool valuesUnknown() const { return away || cardAwaited; }
+
+    // The one place that decides what the device as a whole did.
+    void deviceEvent(TDeviceEvent event, uint32_t now);
 
     // Whether a received line is a final result the watcher counts as an
     // answer (result codes, "RING", "CONNECT...", "NO CARRIER", ...).
@@ -94,28 +122,42 @@ public:
     // The device's echo of a probe with nothing after it: "AT" (after ESC
     // or NUL bytes) and CR, as it waits in the engine's receive buffer.
     static bool IsProbeEcho(std::string_view received);
+    // A final result saying the card wants its PIN or PUK.
+    static bool IsLockedCardResult(std::string_view line);
 
 private:
-    // State 4: the answer has settled once its time has passed.
+    // The set-up check on the line.
+    enum TCheck { ckNone, ckErrorMode, ckCard };
+
     void settle(uint32_t now);
+    // Where an answer that settled, or a line given up, leaves the watcher.
+    void toSettled();
     void switchBaudRate();
     void askReset(uint32_t now);
+    // The probe steps while nothing answers.
+    void probeCycle(uint32_t now);
+    void probeEscAt(uint32_t now, bool fallback);
     // Before the next probe: the last one was echoed and not answered.
     // After a few the device counts as answering (true).
     bool echoedEnough(uint32_t now);
     // A final result arrived while one was awaited.
     void answered(uint32_t now, std::string_view line);
+    // The line may be a sign of a restart, or the answer of the check.
+    void watchSigns(uint32_t now, std::string_view line);
+    void checkAnswered(uint32_t now);
     // Plain "ERROR" answers in a row, whatever the commands.
     void countResetSign(uint32_t now, std::string_view line);
-    // A plain "ERROR" to a command that worked before: asks the error mode.
+    // A plain "ERROR" to a command that worked before: the set-up is checked.
     void noteResult(uint32_t now, std::string_view line, std::string_view sent);
-    void checkReset(uint32_t now);
+    // The set-up check once a minute while idle.
+    void scheduleIdleCheck(uint32_t now);
+    void sendCheck(uint32_t now);
+    // The set-up is there to be lost: coded errors set, or the card was ready.
+    bool setUpToLose() const;
     // Commands went out and the device has been silent for SilenceMs.
     bool silentTooLong(uint32_t now);
-    // Back to probing: the device does not answer any more.
-    void loseContact();
 
-    int state = 1;
+    TState state = stProbing;
     bool rawStepDue = false;
     int baudCountdown = 2;
     std::string savedCommand;
@@ -124,6 +166,8 @@ private:
     bool simBusy = false;
     int errorCountdown = 4;
     bool portSeen = false;
+    // The port was seen closed after it had been seen open.
+    bool portClosedSeen = false;
     // Probes the device echoed without answering them: it hears us at this
     // rate, so after a few the echo counts as a sign of life (a device
     // that never answers "AT" still answers the rest).
@@ -133,23 +177,26 @@ private:
     uint32_t errorStreakSince = 0;
     // Sent lines (upper case, without CR) answered "OK" on this connection.
     std::vector<std::string> succeeded;
-    // The error-mode query is owed, or on the line; the mode it should
-    // find, and when it last went.
-    bool resetCheckDue = false;
-    // Owed after a silence: it goes before the others' commands.
-    bool resetCheckFirst = false;
-    bool resetCheckSent = false;
-    int resetCheckMode = -1;
-    bool resetChecked = false;
-    uint32_t resetCheckTick = 0;
-    // A command went out while the device had sent nothing since: when
-    // the first of them went.
-    bool unansweredSends = false;
-    uint32_t unansweredSince = 0;
-    // Probing after the device stopped answering: its set-up is checked
-    // when it answers again.
-    bool contactLost = false;
+    // The device stopped answering after it had answered; not yet back.
+    bool away = false;
+    // The set-up check: owed before anything else (a sign, a return), owed
+    // once the line is idle, on the line (and the error mode it should
+    // find), when it last went, and whether a registration report came
+    // since. After a No to the reset question the checks rest until a new
+    // sign; after a set-up lost the card is awaited before values count.
+    bool checkUrgent = false;
+    bool checkWhenIdle = false;
+    TCheck checkAsked = ckNone;
+    int checkMode = -1;
+    bool checkFoundLoss = false;
+    bool checkAfterSign = false;
+    uint32_t lastCheckTick = 0;
+    bool registrationReported = false;
+    bool resetDeclined = false;
+    bool cardAwaited = false;
+    // When the first command the device has not answered with anything at
+    // all went out; none while it answers.
+    std::optional<uint32_t> unansweredSince;
     // Probing after an overdue command, since when.
-    bool overdueProbing = false;
     uint32_t overdueSince = 0;
 };

@@ -141,6 +141,12 @@ void VPerifModem::forgetCurrentValues()
     cbc().forget();
 }
 
+void VPerifModem::deviceMayHaveRestarted()
+{
+    deviceCharset.forgetCurrent();
+    ucs2Switch.deviceRestarted();
+}
+
 bool VPerifModem::pollingAllowed() const
 {
     VMainWindowLink& w = owner->getWindow();

@@ -108,6 +108,9 @@ public:
     // The device stopped answering: signal, operator and battery are shown
     // as unknown until they are read again.
     void forgetCurrentValues();
+    // The device may have restarted under the program: the character set
+    // it is in is asked again before any text goes to it or comes from it.
+    void deviceMayHaveRestarted();
 
     // Whether the polling tick reaches the handlers now.
     bool pollingAllowed() const;

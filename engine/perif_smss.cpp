@@ -66,13 +66,18 @@ void VPerifSMSs::start(uint32_t now)
 void VPerifSMSs::restart(uint32_t now)
 {
     reset(now);
+    listAgain();
+    deviceSCAType = 0;
+}
+
+void VPerifSMSs::listAgain()
+{
     // Drafts and messages delivered to the program are held nowhere else:
     // only the device's memories are read again.
     if (VTixSMSList* l = list()) {
         l->clearDeviceMessages();
         l->clearStorages();
     }
-    deviceSCAType = 0;
 }
 
 void VPerifSMSs::reset(uint32_t)

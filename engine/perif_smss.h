@@ -100,6 +100,9 @@ public:
     void tick(uint32_t now) override;
     void restart(uint32_t now) override;
     void reset(uint32_t now) override;
+    // The device's memories are listed anew (their rows go until then):
+    // a new connection, or a device set up anew after it restarted.
+    void listAgain();
     void onResponse(uint32_t now) override;
     void onCommandSent(uint32_t now) override;
     void onSms11(uint32_t now) override;

@@ -12,6 +12,7 @@
 #include "engine/perif_cpin.h"
 #include "engine/perif_receiving_file.h"
 #include "engine/perif_sending_file.h"
+#include "engine/perif_smss.h"
 #include "foundation/utils.h"
 #include "platform/tick.h"
 #include "serial/comm_component.h"
@@ -177,6 +178,9 @@ void VUniSET::resetAll(uint32_t now)
 {
     mode = 0;
     handlers.reset(now);
+    // A device that restarted may hold messages it never announced (they
+    // came while its indications were off): set up as at a new connection.
+    handlers.smss().listAgain();
 }
 
 // ---- Broadcasts -----------------------------------------------------------

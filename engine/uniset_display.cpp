@@ -163,8 +163,16 @@ void VUniSET::portLost()
         state = 4;
         showState();
     }
+    // Half a line of before is no start of the next one.
+    if (mode != 3) {
+        rxBuffer.clear();
+        discardingLine = false;
+    }
+    const uint32_t now = Platform::GetTickCount();
     if (handlers.active().isAnswering())
-        restart(Platform::GetTickCount());
+        restart(now);
+    else
+        handlers.active().deviceEvent(VPerifActive::dePortChanged, now);
 }
 
 bool VUniSET::isDown()
@@ -236,7 +244,7 @@ void VUniSET::showRegistration()
 {
     const VPerifCREG& creg = handlers.creg();
     // A device that stopped answering may be anywhere, or nowhere.
-    const bool lost = handlers.active().isContactLost();
+    const bool lost = handlers.active().valuesUnknown();
     const int lac = lost ? -1 : creg.getLac();
     const int cell = lost ? -1 : creg.getCell();
     auto known = [](int v) { return v != -1 && v != 0xFFFF; };

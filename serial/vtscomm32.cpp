@@ -102,6 +102,9 @@ bool TVTSComm32::StartComm()
     portState_ = PortState::Open;
 
     UpdateDCB2();
+    // What the device sent while nobody listened (the end of an old call,
+    // answers to another program) is no answer to anything of this opening.
+    session_->port->Purge(true, false);
 
     // A port whose thread cannot be made is closed as failed (not as freed:
     // the state shows the failure as any other failed opening).

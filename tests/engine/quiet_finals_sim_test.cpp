@@ -207,7 +207,9 @@ TEST_F(QuietFinals, NoResetQuestionForACommandTheDeviceNeverTook)
         run(20000);
     }
     EXPECT_EQ(count("AT+CXYZ?"), 2);
-    EXPECT_EQ(count("AT+CMEE?"), 0) << dump();
+    // Only the check of an idle minute, none after the refusals.
+    const int64_t checked = firstAfter("AT+CMEE?", 0);
+    EXPECT_TRUE(checked < 0 || checked >= int64_t(VPerifActive::IdleCheckMs) - 1000) << dump();
     EXPECT_EQ(resetQuestions(), 0);
 }
 
@@ -222,7 +224,9 @@ TEST_F(QuietFinals, NoResetQuestionOnADeviceThatRefusedCodedErrors)
     rig->Sim().AddFault("+CSQ answer ERROR x3");
     run(90000);
     EXPECT_LT(m().cmee().getMode(), 0);
-    EXPECT_EQ(count("AT+CMEE?"), 0) << dump();
+    // Only the check of an idle minute, none after the refusals.
+    const int64_t checked = firstAfter("AT+CMEE?", 0);
+    EXPECT_TRUE(checked < 0 || checked >= int64_t(VPerifActive::IdleCheckMs) - 1000) << dump();
     EXPECT_EQ(resetQuestions(), 0);
 }
 
