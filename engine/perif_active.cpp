@@ -225,15 +225,18 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
 
 void VPerifActive::tick(uint32_t now)
 {
-    if (!owner->portConnected()) {
+    const uint32_t session = owner->portSession();
+    if (session == 0) {
         portClosedSeen = portClosedSeen || portSeen;
         portSeen = false;
-    } else if (!portSeen) {
-        // Probing starts one second after the port opened; reopened, the
+    } else if (!portSeen || session != seenSession) {
+        // Probing starts one second after the port opened; opened again
+        // (seen closed, or closed and opened between two ticks), the
         // search starts afresh.
-        if (portClosedSeen)
+        if (portClosedSeen || (seenSession != 0 && session != seenSession))
             deviceEvent(dePortChanged, now);
         portSeen = true;
+        seenSession = session;
         setLastSendTime(now);
     }
 

@@ -166,8 +166,10 @@ private:
     bool simBusy = false;
     int errorCountdown = 4;
     bool portSeen = false;
-    // The port was seen closed after it had been seen open.
+    // The port was seen closed after it had been seen open; the opening
+    // last seen.
     bool portClosedSeen = false;
+    uint32_t seenSession = 0;
     // Probes the device echoed without answering them: it hears us at this
     // rate, so after a few the echo counts as a sign of life (a device
     // that never answers "AT" still answers the rest).

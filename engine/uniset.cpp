@@ -100,6 +100,13 @@ bool VUniSET::idleElapsed(uint32_t limit, uint32_t now) const
     return port && port->Connected();
 }
 
+uint32_t VUniSET::portSession() const
+{
+    if (const TVTSComm32* serial = serialPort())
+        return serial->OpenedSession();
+    return portConnected() ? 1 : 0;
+}
+
 TVTSComm32* VUniSET::serialPort() const
 {
     return dynamic_cast<TVTSComm32*>(port);

@@ -111,6 +111,9 @@ public:
     // More than `limit` ms since the last write.
     bool idleElapsed(uint32_t limit, uint32_t now) const;
     bool portConnected() const;
+    // Which opening of the port this is; another number, the port was
+    // opened again (0 while closed).
+    uint32_t portSession() const;
     // Ready, in command mode, the port open, and nothing received or sent for
     // QuietAfterMs: the handlers can only act on their own timers (or on
     // a request of the window, taken up at the next pass).

@@ -126,6 +126,11 @@ bool TVTSComm32::StartComm()
     return true;
 }
 
+uint32_t TVTSComm32::OpenedSession() const
+{
+    return Connected() && session_ ? session_->session : 0;
+}
+
 void TVTSComm32::startFromSetting()
 {
     try {

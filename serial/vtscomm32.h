@@ -80,6 +80,9 @@ public:
     // Closes the port; with Failed the state becomes CommStateFailed.
     void StopComm2(bool Failed);
     bool Connected() const override;
+    // Numbers the openings of the port: another number, another opening
+    // (0 while closed).
+    uint32_t OpenedSession() const;
     TCommState ConnectionState() const override;
     void SetOnStateChange(TEventChangeState Handler) override;
     void SetOnAdvancedStateChange(TAdvancedEventChangeState Handler) override;
