@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/perif_active.h"
+#include "engine/perif_cmee.h"
+#include "engine/perif_cpin.h"
 #include "platform/codepage.h"
 #include "tests/engine/handler_rig.h"
 
@@ -313,6 +315,49 @@ TEST_F(Active, PlainErrorsToEveryLineForAWhileAskToo)
     }
     EXPECT_FALSE(active.isResetQuestionDue());
     EXPECT_TRUE(active.isSettled());
+}
+
+// Once set up (coded errors, the card ready), what only a restarted
+// device or a locked card says has the set-up checked before anything else.
+TEST_F(Active, SignsOfARestartHaveTheSetUpCheckedAtOnce)
+{
+    struct TCase {
+        const char* command;  // the line answered by `line`, "" for none
+        const char* line;
+        bool sign;
+    };
+    const std::vector<TCase> cases = {
+        {"", "^SYSSTART", true},
+        {"", "+CPIN: SIM PIN", true},
+        {"", "+CPIN: READY", false},
+        {"AT+CMGL=4", "+CMS ERROR: 311", true},
+        {"AT+CPBR=1", "+CME ERROR: 11", true},
+        {"AT+CPBR=1", "+CME ERROR: SIM PUK required", true},
+        {"AT+CPBR=1", "+CME ERROR: 10", false},
+        {"AT+CSQ", "ERROR", false},
+    };
+    for (const TCase& c : cases) {
+        THandlerRig fresh;
+        std::string sent;
+        auto watch = [&](uint32_t ms) {
+            for (uint32_t t = 0; t < ms; t += 10)
+                sent += fresh.turn(10, fresh.modem.active());
+        };
+        fresh.engine.sendLine(fresh.now, "AT", -1);
+        fresh.line("OK\r\n");
+        fresh.engine.sendLine(fresh.now, "AT+CMEE=2", -1);
+        fresh.line("OK\r\n");
+        fresh.engine.sendLine(fresh.now, "AT+CPIN?", -1);
+        fresh.reply("+CPIN: READY", "OK");
+        watch(600);
+        ASSERT_TRUE(fresh.modem.active().isSettled()) << c.line;
+        sent.clear();
+        if (*c.command)
+            fresh.engine.sendLine(fresh.now, c.command, -1);
+        fresh.line(std::string(c.line) + "\r\n");
+        watch(600);
+        EXPECT_EQ(sent, std::string(c.command) + (*c.command ? "\r" : "") + (c.sign ? "AT+CMEE?\r" : "")) << c.line;
+    }
 }
 
 TEST_F(Active, YesToTheResetQuestionReopensThePortAndResetsAll)
