@@ -248,6 +248,9 @@ public:
     bool initDone = false;
     bool closing = false;
     bool closeDone = false;
+    // "Odpojit" waits on the tick for the engine to leave the device
+    // (its way back to its own character set) before the port closes.
+    bool disconnecting = false;
     bool ringing = false;
     // What the tick last put on the line lamps (NoLinesShown: nothing yet,
     // or a port event set a lamp since) and whether the ring picture shows:
@@ -310,6 +313,9 @@ public:
     void VTSComm321ChangedRLSD(bool State);
     void VTSComm321RequestHangup();
     void ComboCommChange();
+    // The port closes once the engine has left the device (at once when
+    // it does not wait).
+    void stepDisconnect();
     void ComboCommDblClick();
     void BtnDisConClick();
     void VTixTerminal1TermSendData(const char* Data, int Count);

@@ -112,6 +112,10 @@ bool SetLamp(TIACheckControl* lamp, bool on)
         worked = true;
     }
 
+    if (disconnecting) {
+        stepDisconnect();
+        worked = true;
+    }
     if (closing) {
         close();
         worked = true;
@@ -257,6 +261,15 @@ void TFormMain::ComboCommChange()
         configClean = false;
 }
 
+void TFormMain::stepDisconnect()
+{
+    if (uniset && !uniset->hasLeft() && VTSComm321 && VTSComm321->Connected())
+        return;
+    disconnecting = false;
+    if (VTSComm321 && VTSComm321->Connected())
+        VTSComm321->StopComm();
+}
+
 void TFormMain::ComboCommDblClick()
 {
     if (VTSComm321)
@@ -268,12 +281,22 @@ void TFormMain::BtnDisConClick()
     if (!VTSComm321)
         return;
     if (VTSComm321->Connected()) {
+        // A second click does not wait for the device.
+        if (disconnecting) {
+            VTSComm321->StopComm();
+            return;
+        }
         // The question's own loop may have seen the port go.
         if (!confirmDropWaiting(ceDisconnect) || !VTSComm321)
             return;
         forgetPhonebookEdits(true);
         VTSComm321->SetAutoReconnect(false);
-        VTSComm321->StopComm();
+        // The device goes back to its own character set first (on the
+        // tick, bounded): the next program on the port finds it so.
+        disconnecting = true;
+        if (uniset)
+            uniset->leave(Platform::GetTickCount());
+        stepDisconnect();
     } else {
         forgetPhonebookEdits(false);
         try {

@@ -99,3 +99,9 @@ std::string VCharsetSwitch::wayBack()
     toRestore.clear();
     return back ? handOut(kindSwitch, "AT+CSCS=\"" + to + "\"") : std::string();
 }
+
+std::string VCharsetSwitch::wayBackAtEnd()
+{
+    borrowers = 0;
+    return wayBack();
+}

@@ -1,11 +1,15 @@
 // Configuration files: reading, writing, the File menu, the save question
 // at closing and the files named on the command line.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "app/form_about.h"
 #include "app/form_options.h"
@@ -430,5 +434,42 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
     sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
     w().BtnDisCon->click();
     EXPECT_EQ(boxes.size(), 3u);
-    EXPECT_FALSE(w().VTSComm321->Connected());
+    EXPECT_TRUE(RunUntil([&] { return !w().VTSComm321->Connected(); }, 5000)) << "closed on the tick";
+}
+
+namespace {
+// Entries of `sim` from `from` on, of one direction, holding `part`.
+int Since(ModemSim::TModemSim& sim, size_t from, ModemSim::TDirection d, const std::string& part)
+{
+    const auto all = sim.Transcript().Entries();
+    return int(std::count_if(all.begin() + long(std::min(from, all.size())), all.end(),
+                             [&](const auto& e) { return e.direction == d && e.data.find(part) != std::string::npos; }));
+}
+}  // namespace
+
+// "Odpojit", then closing, while the phonebook reads in UCS2: the way back goes before the port closes; the next start finds the device's own set.
+TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
+{
+    using ModemSim::TDirection;
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    std::string set;
+    for (const bool closing : {false, true}) {
+        const size_t from = sim->Transcript().Size();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] {
+            sim->WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
+            return set == "UCS2" && Since(*sim, from, TDirection::Command, "AT+CPBR=1,") > 0;
+        }, 60000)) << sim->Transcript().ToText();
+        w().configClean = true;
+        closing ? void(w().close()) : w().BtnDisCon->click();
+        ASSERT_TRUE(RunUntil([&] { return closing ? w().closeDone : !w().VTSComm321->Connected(); }, 10000));
+        EXPECT_EQ(sim->Transcript().Commands().back(), "AT+CSCS=\"IRA\"") << sim->Transcript().ToText();
+        if (!closing)
+            w().BtnDisCon->click();  // "Pripojit": set up and read anew
+    }
+    window.reset();
+    const size_t from = sim->Transcript().Size();
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Since(*sim, from, TDirection::Sent, "+CSCS: \"") > 0; }, 60000));
+    EXPECT_EQ(Since(*sim, from, TDirection::Sent, "+CSCS: \"IRA\""), 1) << sim->Transcript().ToText();
 }
