@@ -396,10 +396,13 @@ public:
     void FormCloseQuery(bool& CanClose);
     // What the device is still to do when the connection would end:
     // phonebook entries waiting to be written, an SMS being sent.
-    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort };
-    // True when nothing waits, or the user lets it go (asked once for all
-    // of it; `port` names the other port). False: the program stays
-    // connected and finishes it.
+    // ceOtherPort: a configuration with another port; ceChosenPort:
+    // another port chosen in the port list.
+    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort, ceChosenPort };
+    // True when nothing waits (written, kept aside for the device set up
+    // anew, sent), or the user lets it go (asked once for all of it;
+    // `port` names the other port). False: the program stays with its
+    // device and finishes it.
     bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
     // The user ends or changes the connection: phonebook edits kept aside
     // for a device set up anew are not for the next one.

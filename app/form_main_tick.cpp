@@ -256,6 +256,17 @@ void TFormMain::ComboCommChange()
     if (!VTSComm321)
         return;
     const std::string name = Platform::FromQString(ComboComm->currentText());
+    if (name != VTSComm321->GetCommPort()) {
+        // Another port is another device: what waits for this one is asked
+        // about, and edits kept for it do not reach the other. "No" keeps
+        // the port (the question's own loop may have closed the window).
+        if (!confirmDropWaiting(ceChosenPort, name) || !VTSComm321) {
+            if (VTSComm321)
+                VTSComm321->SetCommComboBoxIndex(ComboComm);
+            return;
+        }
+        forgetPhonebookEdits(VTSComm321->Connected());
+    }
     VTSComm321->SetCommPort(name);
     if (!name.empty())
         configClean = false;

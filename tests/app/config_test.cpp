@@ -473,3 +473,40 @@ TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Since(*sim, from, TDirection::Sent, "+CSCS: \"") > 0; }, 60000));
     EXPECT_EQ(Since(*sim, from, TDirection::Sent, "+CSCS: \"IRA\""), 1) << sim->Transcript().ToText();
 }
+
+// Edits kept for a lost port's device, another port chosen in the list: asked first; No keeps the port, Yes forgets them.
+TEST_F(Config, EditsKeptForALostPortDoNotReachTheDeviceOfAnotherPortChosenInTheList)
+{
+    ModemSim::TProfile first = ModemSim::TProfile::Builtin("tc35");
+    first.faults.push_back("+CPBW= noanswer");
+    StartSim(first, false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    auto& h = w().uniset->getHandlers();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return h.phonebook().isReady() && !h.phonebook().isBusy(); }, 60000));
+    h.phonebook().getPhonebook().storageByName("SM")->getRecord(20)->setEditedNumber("602000020");
+    h.phonebook().getPhonebook().storageByName("SM")->getRecord(20)->markPending(false);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Since(*sim, 0, ModemSim::TDirection::Command, "AT+CPBW=20,") > 0; }, 30000))
+        << "the write sent, never answered";
+    const std::string lost = sim->PtyPath();
+    const std::unique_ptr<ModemSim::TModemSim> firstSim = std::exchange(sim, nullptr);
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);  // another device on another port
+    firstSim->Disappear();
+    ASSERT_TRUE(RunUntil([&] { return h.phonebook().getPhonebook().keptEditCount() == 1; }, 10000));
+    ASSERT_TRUE(w().VTSComm321->GetAutoReconnect());
+    answers = {MsgBox::IDNO, MsgBox::IDYES};
+    w().ComboComm->setEditText(Platform::ToQString(sim->PtyPath()));
+    w().ComboCommChange();
+    EXPECT_EQ(FromQString(w().ComboComm->currentText()) + w().VTSComm321->GetCommPort(), lost + lost) << "No: kept";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 1\nPřejít přesto na port ") +
+                                 sim->PtyPath() + Cz("? (Ne: zůstane port ") + lost +
+                                 Cz(" a program to dokončí s jeho zařízením.)"));
+    w().ComboComm->setEditText(Platform::ToQString(sim->PtyPath()));
+    w().ComboCommChange();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(h.phonebook().getPhonebook().keptEditCount(), 0);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] {
+        return Since(*sim, 0, ModemSim::TDirection::Command, "AT+CPBS=\"ME\"") > 0 && h.phonebook().isReady();
+    }, 60000)) << sim->Transcript().ToText();
+    EXPECT_EQ(Since(*sim, 0, ModemSim::TDirection::Command, "AT+CPBW=2"), 0) << sim->Transcript().ToText();
+}
