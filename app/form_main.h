@@ -248,6 +248,9 @@ public:
     bool initDone = false;
     bool closing = false;
     bool closeDone = false;
+    // "Odpojit" waits on the tick for the engine to leave the device
+    // (its way back to its own character set) before the port closes.
+    bool disconnecting = false;
     bool ringing = false;
     // What the tick last put on the line lamps (NoLinesShown: nothing yet,
     // or a port event set a lamp since) and whether the ring picture shows:
@@ -310,6 +313,9 @@ public:
     void VTSComm321ChangedRLSD(bool State);
     void VTSComm321RequestHangup();
     void ComboCommChange();
+    // The port closes once the engine has left the device (at once when
+    // it does not wait).
+    void stepDisconnect();
     void ComboCommDblClick();
     void BtnDisConClick();
     void VTixTerminal1TermSendData(const char* Data, int Count);
@@ -390,10 +396,13 @@ public:
     void FormCloseQuery(bool& CanClose);
     // What the device is still to do when the connection would end:
     // phonebook entries waiting to be written, an SMS being sent.
-    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort };
-    // True when nothing waits, or the user lets it go (asked once for all
-    // of it; `port` names the other port). False: the program stays
-    // connected and finishes it.
+    // ceOtherPort: a configuration with another port; ceChosenPort:
+    // another port chosen in the port list.
+    enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort, ceChosenPort };
+    // True when nothing waits (written, kept aside for the device set up
+    // anew, sent), or the user lets it go (asked once for all of it;
+    // `port` names the other port). False: the program stays with its
+    // device and finishes it.
     bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
     // The user ends or changes the connection: phonebook edits kept aside
     // for a device set up anew are not for the next one.

@@ -332,7 +332,8 @@ bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
     // An edit open in the tree would be committed as the window goes: it
     // counts with the others.
     leavePhonebookEdit();
-    const int writes = uniset->getHandlers().phonebook().getPhonebook().waitingWrites();
+    const VTixPhoneBook& book = uniset->getHandlers().phonebook().getPhonebook();
+    const int writes = book.waitingWrites() + book.keptEditCount();
     const bool send = uniset->getHandlers().smss().isSendOutstanding();
     if (writes == 0 && !send)
         return true;
@@ -360,6 +361,12 @@ bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
                                                                   "nastaven\xED se nenahraje, program z\xF9stane "
                                                                   "p\xF8ipojen a dokon\xE8\xED to.)"),
                                          {Shown(port)});
+        break;
+    case ceChosenPort:
+        question += Tixutils::SafePrintf(text("WaitingChosenPort", "P\xF8" "ej\xEDt p\xF8" "esto na port %1? (Ne: "
+                                                                   "z\xF9stane port %2 a program to dokon\xE8\xED "
+                                                                   "s jeho za\xF8\xEDzen\xEDm.)"),
+                                         {Shown(port), Shown(VTSComm321 ? VTSComm321->GetCommPort() : "")});
         break;
     }
     const int answer =

@@ -112,6 +112,10 @@ bool SetLamp(TIACheckControl* lamp, bool on)
         worked = true;
     }
 
+    if (disconnecting) {
+        stepDisconnect();
+        worked = true;
+    }
     if (closing) {
         close();
         worked = true;
@@ -252,9 +256,29 @@ void TFormMain::ComboCommChange()
     if (!VTSComm321)
         return;
     const std::string name = Platform::FromQString(ComboComm->currentText());
+    if (name != VTSComm321->GetCommPort()) {
+        // Another port is another device: what waits for this one is asked
+        // about, and edits kept for it do not reach the other. "No" keeps
+        // the port (the question's own loop may have closed the window).
+        if (!confirmDropWaiting(ceChosenPort, name) || !VTSComm321) {
+            if (VTSComm321)
+                VTSComm321->SetCommComboBoxIndex(ComboComm);
+            return;
+        }
+        forgetPhonebookEdits(VTSComm321->Connected());
+    }
     VTSComm321->SetCommPort(name);
     if (!name.empty())
         configClean = false;
+}
+
+void TFormMain::stepDisconnect()
+{
+    if (uniset && !uniset->hasLeft() && VTSComm321 && VTSComm321->Connected())
+        return;
+    disconnecting = false;
+    if (VTSComm321 && VTSComm321->Connected())
+        VTSComm321->StopComm();
 }
 
 void TFormMain::ComboCommDblClick()
@@ -268,12 +292,22 @@ void TFormMain::BtnDisConClick()
     if (!VTSComm321)
         return;
     if (VTSComm321->Connected()) {
+        // A second click does not wait for the device.
+        if (disconnecting) {
+            VTSComm321->StopComm();
+            return;
+        }
         // The question's own loop may have seen the port go.
         if (!confirmDropWaiting(ceDisconnect) || !VTSComm321)
             return;
         forgetPhonebookEdits(true);
         VTSComm321->SetAutoReconnect(false);
-        VTSComm321->StopComm();
+        // The device goes back to its own character set first (on the
+        // tick, bounded): the next program on the port finds it so.
+        disconnecting = true;
+        if (uniset)
+            uniset->leave(Platform::GetTickCount());
+        stepDisconnect();
     } else {
         forgetPhonebookEdits(false);
         try {

@@ -112,3 +112,9 @@ void VCharsetSwitch::deviceRestarted()
     for (int& t : tries)
         t = 0;
 }
+
+std::string VCharsetSwitch::wayBackAtEnd()
+{
+    borrowers = 0;
+    return wayBack();
+}

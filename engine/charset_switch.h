@@ -48,6 +48,12 @@ public:
     // The command that asks which set the device is in, "" once it is
     // known or not to be known.
     std::string askCurrent();
+    // The connection is ending: every borrower gives UCS2 back at once,
+    // and the command that puts the device back in its own set is handed
+    // out ("" when none is due).
+    std::string wayBackAtEnd();
+    // A command handed out went and its final result has not come.
+    bool answerAwaited() const { return outstanding != kindNone; }
 
     // A set to go back to: UCS2 lent now, or given back and not yet left.
     bool restoreDue() const { return !toRestore.empty(); }

@@ -48,7 +48,7 @@ void VPerifCALA::restart(uint32_t now)
 
 void VPerifCALA::reset(uint32_t)
 {
-    pendingKind = 0;
+    endCommand();
     unanswered.reset();
     writeRequested = false;
     relativeMode = false;
@@ -59,14 +59,13 @@ void VPerifCALA::reset(uint32_t)
     hold.succeeded();
     setState(0, true);
     alarmText.clear();
-    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
     readingBack = false;
     showRefusal(std::string());
 }
 
 bool VPerifCALA::isBusy() const
 {
-    return pendingKind != 0;
+    return pendingKind != pendNone;
 }
 
 bool VPerifCALA::isResolved() const
@@ -210,62 +209,70 @@ void VPerifCALA::tick(uint32_t now)
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved() ||
         !m.cclk().isResolved())
         return;
-    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+    // Given up, the command has ended: the way back below may go at once.
+    if (unanswered.exhausted() && (pendingKind == pendNone || elapsed(RepeatMs, now)))
         giveUp(now);
-        return;
-    }
-    if (unanswered.pausing(now))
-        return;
     const uint32_t wait = pendingKind == pendCharset ? VCharsetSwitch::AnswerMs : RepeatMs;
-    const bool maySend = (pendingKind != 0 && m.active().isAnswering() && elapsed(wait, now)) || !m.isBusy();
+    const bool maySend = (pendingKind != pendNone && elapsed(wait, now)) || !m.isBusy();
     if (!maySend)
         return;
     // Unanswered: the switch counts its tries.
     if (pendingKind == pendCharset)
         pendingKind = pendNone;
+    if (!unanswered.pausing(now) && sendOwn(now))
+        return;
+    // Nothing of its own to send, or paused: the device goes back to its
+    // own set unless another handler borrows UCS2.
+    if (sendCharset(now, m.charsetSwitch().wayBack()))
+        return;
+    // A command typed for this handler that got no answer is given up, or
+    // it would keep every other handler quiet.
+    if (pendingKind != pendNone && elapsed(RepeatMs, now))
+        endCommand();
+}
+
+bool VPerifCALA::sendOwn(uint32_t now)
+{
     if (state == 0) {
         sendLine(now, "AT+CALA=?");
-        return;
+        return true;
     }
     if (writeRequested && (state == 1 || state == 2)) {
         // An edit that leads but does not read would write the value of an
         // earlier keystroke.
         if (relSeconds == -1 || !leadingEntryReads()) {
             dropWrite();
-            return;
+            endCommand();
+            return false;
         }
         // The user's text goes between quotes: nothing in it may end them.
         const std::string text = HandlerText::QuotableText(window().editText(W::EditCALAtext));
         if (relSeconds < -1 && text != alarmText) {
             // Cancelling is an alarm in the past with the text kept.
             dropWrite();
-            return;
+            endCommand();
+            return false;
         }
         // Letters beyond ASCII go in UCS2 where the device offers it.
-        if (VDeviceCharset::BeyondAscii(text) && sendCharset(now, lendUcs2()))
-            return;
-        writeAlarm(now, text);
-        return;
+        if (!(VDeviceCharset::BeyondAscii(text) && sendCharset(now, lendUcs2())))
+            writeAlarm(now, text);
+        return true;
     }
     // Read in UCS2 where the device offers it: in another set its letters
-    // come as "?", and a later write would put those back.
+    // come as "?", and a later write would put those back. Sent again
+    // after an unanswered try within the same lend.
     if (state == 1 && !hold.holding(now)) {
         if (!sendCharset(now, lendUcs2()))
             sendLine(now, "AT+CALA?");
-        return;
+        return true;
     }
-    // Read or written (or given up): UCS2 given back, and the device back
-    // in its own set unless another handler borrows it.
-    if (pendingKind != pendRead)
-        m.charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
-    if (sendCharset(now, m.charsetSwitch().wayBack()))
-        return;
-    if (state == 1)
-        return;
-    // Nothing to send: a command typed for this handler that got no
-    // answer is given up, or it would keep every other handler quiet.
-    if (pendingKind != 0 && elapsed(RepeatMs, now))
-        pendingKind = 0;
+    return false;
+}
+
+void VPerifCALA::endCommand()
+{
+    pendingKind = pendNone;
+    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
 }
 
 std::string VPerifCALA::lendUcs2()
@@ -306,22 +313,21 @@ void VPerifCALA::giveUp(uint32_t now)
     // A device that never answers the probe shows no alarm; a write is
     // dropped rather than sent again and again; a read is asked again
     // after the pause.
-    if (pendingKind == 1)
+    if (pendingKind == pendTest)
         setState(3);
-    else if (pendingKind == 2)
+    else if (pendingKind == pendSet)
         dropWrite();
-    else if (pendingKind == 3)
+    else if (pendingKind == pendRead)
         readingBack = false;
-    if (pendingKind != 0)
+    if (pendingKind != pendNone)
         modem().active().releaseLine();
-    pendingKind = 0;
+    endCommand();
     unanswered.giveUp(now);
 }
 
 void VPerifCALA::dropWrite()
 {
     writeRequested = false;
-    modem().charsetSwitch().giveBack(VCharsetSwitch::borrowAlarm);
 }
 
 bool VPerifCALA::leadingEntryReads() const
@@ -360,7 +366,7 @@ void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
 void VPerifCALA::noteCommand(const std::string& tail)
 {
     if (tail == "?") {
-        pendingKind = 3;
+        pendingKind = pendRead;
         // A read of the user's own; the read after a refusal shows the
         // device's alarm beside it.
         if (!readingBack)
@@ -373,7 +379,7 @@ void VPerifCALA::noteCommand(const std::string& tail)
         return;
     }
     if (tail == "=?") {
-        pendingKind = 1;
+        pendingKind = pendTest;
         return;
     }
     if (tail.empty() || tail[0] != '=')
@@ -383,7 +389,7 @@ void VPerifCALA::noteCommand(const std::string& tail)
     if (!fields.empty()) {
         pendingTimeValid = Tixsmslist::AnsiToDateTime(fields[0], pendingTime, "/", ":", ", ",
                                                        Tixutils::vdoYMD);
-        pendingKind = 2;
+        pendingKind = pendSet;
         showRefusal(std::string());
     }
     pendingText = fields.size() >= 4 ? modem().charset().textFromDevice(fields[3]) : std::string();
@@ -399,10 +405,10 @@ void VPerifCALA::onCommandSent(uint32_t now)
         Tixutils::ExtractStringIC(owner->getTxBuffer().view(), "AT+CALA", "\r", failed);
     if (!failed && !tail.empty()) {
         noteCommand(tail);
-        if (pendingKind != 0)
+        if (pendingKind != pendNone)
             unanswered.sent();
     }
-    if (pendingKind != 0)
+    if (pendingKind != pendNone)
         setLastSendTime(now);
 }
 
@@ -440,7 +446,7 @@ void VPerifCALA::onResponse(uint32_t now)
     }
     const std::string text = extractStringIC("+CALA: ", "\r\n");
     if (!text.empty()) {
-        if (pendingKind == 3) {
+        if (pendingKind == pendRead) {
             readLineSeen = true;
             std::vector<std::string> fields;
             Tixutils::VSetCommaText(fields, text);
@@ -448,59 +454,67 @@ void VPerifCALA::onResponse(uint32_t now)
         }
         return;
     }
-    if (pendingKind == 0)
+    if (pendingKind == pendNone)
         return;
+    const bool ok = HandlerText::EndsWithOk(line);
+    if (!ok && !HandlerText::IsErrorLine(line))
+        return;
+    // The switch learns what the device said from the line itself.
     if (pendingKind == pendCharset) {
-        // The switch learns what the device said from the line itself.
-        if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
-            pendingKind = pendNone;
+        pendingKind = pendNone;
         return;
     }
-    if (pendingKind == 3 && (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line)))
+    unanswered.answered();
+    if (pendingKind == pendRead)
         readingBack = false;
-    if (HandlerText::EndsWithOk(line) || HandlerText::IsErrorLine(line))
-        unanswered.answered();
-    if (HandlerText::EndsWithOk(line)) {
-        if (pendingKind == 1) {
-            setState(1);
-        } else if (pendingKind == 2) {
-            if (pendingTimeValid)
-                setAbsolute(pendingTime, true);
-            alarmText = pendingText;
-            // Written in 7 bits, its letters folded: the field shows what
-            // the device holds, and it is not sent again as another text.
-            const std::string shown = window().editText(W::EditCALAtext);
-            if (shown != alarmText &&
-                modem().charset().textHeld(HandlerText::QuotableText(shown)) == alarmText)
-                window().setEditText(W::EditCALAtext, alarmText);
-            window().EditCALAtextChange();
-            dropWrite();
-        } else if (pendingKind == 3) {
-            if (!readLineSeen) {
-                // A bare "OK": no alarm is set. That is an answer too.
-                takeAlarm({NoAlarmText});
-                hold.succeeded();
-            } else if (readAnswered) {
-                hold.succeeded();
-            } else {
-                hold.failed(now);
-            }
-        }
-        pendingKind = 0;
-    } else if (HandlerText::IsErrorLine(line)) {
-        if (pendingKind == 1)
-            setState(3);
-        else if (pendingKind == 2) {
-            // Refused: not tried again and again. The group would go on
-            // showing the refused entry as if it were set: what the device
-            // holds is read instead, and the group says what it said.
-            dropWrite();
-            state = 1;
-            showRefusal(Tixutils::TrimControls(std::string(line)));
-            readingBack = true;
-        }
-        else if (pendingKind == 3)
+    if (ok)
+        takeOk(now);
+    else
+        takeRefusal(now, line);
+    endCommand();
+}
+
+void VPerifCALA::takeOk(uint32_t now)
+{
+    if (pendingKind == pendTest) {
+        setState(1);
+    } else if (pendingKind == pendSet) {
+        if (pendingTimeValid)
+            setAbsolute(pendingTime, true);
+        alarmText = pendingText;
+        // Written in 7 bits, its letters folded: the field shows what
+        // the device holds, and it is not sent again as another text.
+        const std::string shown = window().editText(W::EditCALAtext);
+        if (shown != alarmText && modem().charset().textHeld(HandlerText::QuotableText(shown)) == alarmText)
+            window().setEditText(W::EditCALAtext, alarmText);
+        window().EditCALAtextChange();
+        dropWrite();
+    } else if (pendingKind == pendRead) {
+        if (!readLineSeen) {
+            // A bare "OK": no alarm is set. That is an answer too.
+            takeAlarm({NoAlarmText});
+            hold.succeeded();
+        } else if (readAnswered) {
+            hold.succeeded();
+        } else {
             hold.failed(now);
-        pendingKind = 0;
+        }
+    }
+}
+
+void VPerifCALA::takeRefusal(uint32_t now, std::string_view line)
+{
+    if (pendingKind == pendTest) {
+        setState(3);
+    } else if (pendingKind == pendSet) {
+        // Refused: not tried again and again. The group would go on
+        // showing the refused entry as if it were set: what the device
+        // holds is read instead, and the group says what it said.
+        dropWrite();
+        state = 1;
+        showRefusal(Tixutils::TrimControls(std::string(line)));
+        readingBack = true;
+    } else if (pendingKind == pendRead) {
+        hold.failed(now);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/main_window_link.h"
@@ -26,7 +27,8 @@ public:
     static constexpr uint32_t EditsQuietMs = 200;
     // What a device answers for "no alarm set".
     static constexpr const char* NoAlarmText = "00/00/00,00:00:00";
-    // Values of pendingKind.
+    // The command that awaits its final result: the test "AT+CALA=?", a
+    // set command, the read "AT+CALA?", or a command of the set switch.
     enum TPending : int { pendNone, pendTest, pendSet, pendRead, pendCharset };
 
     explicit VPerifCALA(VUniSET* owner);
@@ -76,7 +78,7 @@ public:
     void setRelativeLeads(bool relative) { relativeMode = relative; }
     bool isWriteRequested() const { return writeRequested; }
     int getState() const { return state; }
-    int getPendingKind() const { return pendingKind; }
+    TPending getPendingKind() const { return pendingKind; }
     // Seconds after device now; -1 nothing to write.
     int getRelSeconds() const { return relSeconds; }
     const std::string& getAlarmText() const { return alarmText; }
@@ -93,9 +95,18 @@ protected:
     void takeAlarm(const std::vector<std::string>& fields);
     // The text is left out only when it is empty.
     void writeAlarm(uint32_t now, const std::string& text);
-    // The write request ends (done, refused or dropped): the set lent for
-    // its text goes back.
+    // The write request ends (done, refused or dropped).
     void dropWrite();
+    // The own command ended: answered, refused, given up after its tries,
+    // or typed and left unanswered. The one place that ends a command, so
+    // the set lent for its text goes back with every end (and before every
+    // pause, which only an end starts), never between two tries.
+    void endCommand();
+    // The test, a write or the read when one is due; true when a line went.
+    bool sendOwn(uint32_t now);
+    // The final result of the own command: "OK", or an error line.
+    void takeOk(uint32_t now);
+    void takeRefusal(uint32_t now, std::string_view line);
     // A command of the device's set switch as the handler's own (texts
     // with letters are read and written in UCS2 where the device offers
     // it); false for "".
@@ -106,8 +117,7 @@ protected:
     // nothing).
     void showRefusal(const std::string& words);
 
-    // 0 none, 1 "AT+CALA=?", 2 a set command, 3 "AT+CALA?", 4 AT+CSCS.
-    int pendingKind = 0;
+    TPending pendingKind = pendNone;
     int state = 0;
     int relSeconds = -1;
     Tixutils::TDateTime pendingTime = 0;

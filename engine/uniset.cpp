@@ -9,6 +9,7 @@
 #include "calls/list_item_file.h"
 #include "calls/list_view_file.h"
 #include "engine/main_window_link.h"
+#include "engine/perif_active.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_receiving_file.h"
 #include "engine/perif_sending_file.h"
@@ -122,6 +123,47 @@ void VUniSET::reopenPort(uint32_t now, uint32_t closedMs, bool resetAfter)
     reopen.start = now;
     reopen.limit = closedMs;
     reopen.resetAfter = resetAfter;
+}
+
+void VUniSET::leave(uint32_t now)
+{
+    if (leaving != lvNone)
+        return;
+    leaving = lvLine;
+    leaveStart = now;
+    stepLeave(now);
+}
+
+void VUniSET::stepLeave(uint32_t now)
+{
+    if (mode == 3 || !portConnected() || Utils::IsTickElapsed(leaveStart, LeaveMs, now)) {
+        leaving = lvLeft;
+        return;
+    }
+    // Every tick a pass while it lasts (nothing else is polled).
+    passWanted = true;
+    VCharsetSwitch& ucs2 = handlers.charsetSwitch();
+    if (leaving == lvAnswer) {
+        if (!ucs2.answerAwaited())
+            leaving = lvLeft;
+        return;
+    }
+    // A device that does not answer takes no way back.
+    if (!handlers.active().isAnswering()) {
+        leaving = lvLeft;
+        return;
+    }
+    // The command on the line gets its answer first; a message's PDU or
+    // text takes no command line.
+    if (mode != 0 || handlers.guard().onLine())
+        return;
+    const std::string back = ucs2.wayBackAtEnd();
+    if (back.empty()) {
+        leaving = lvLeft;
+        return;
+    }
+    leaving = lvAnswer;
+    sendLine(now, back.c_str(), int(back.size()));
 }
 
 void VUniSET::pulseRTS(uint32_t now, uint32_t lowMs)

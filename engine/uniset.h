@@ -126,9 +126,19 @@ public:
     // alarm edits followed the time.
     bool wasTickQuiet() const { return tickQuiet; }
     VTixCommunicationComponent* getPort() const { return port; }
-    // Staged close: true once both file lists have stopped and the state
-    // is "finished".
+    // Staged close: true once both file lists have stopped, the state is
+    // "finished" and the device has been left (see leave).
     bool finish();
+    // The user ends the connection (closing, disconnecting): before the
+    // port closes, a device in the command mode is put back in the
+    // character set it was in, once the command on the line has ended.
+    // Handlers are not polled from now on (none borrows UCS2 again); in a
+    // data call nothing is waited for. Runs on the tick, LeaveMs at most.
+    void leave(uint32_t now);
+    // Left: the way back answered or not due, the port closed, a data
+    // call, or LeaveMs over. The port may close now.
+    bool hasLeft() const { return leaving == lvLeft; }
+    static constexpr uint32_t LeaveMs = 2000;
     void setPIN(const std::string& text);
 
     // ---- Port steps that take time -----------------------------------
@@ -195,6 +205,7 @@ private:
         bool resetAfter = false;
     };
     void stepPort(uint32_t now);
+    void stepLeave(uint32_t now);
     // A modem line low now, high again once `lowMs` have passed.
     void startPulse(TPortStep& step, bool (VTSComm32Signals::*set)(bool), uint32_t now, uint32_t lowMs);
 
@@ -242,6 +253,11 @@ private:
     bool discardingLine = false;
     // An end-of-call text seen inside a frame that is still being collected.
     TCallEnd deferredEnd = ceNone;
+    // Leaving the device: waiting for the line to be free, for the way
+    // back's answer, or done.
+    enum TLeave { lvNone, lvLine, lvAnswer, lvLeft };
+    TLeave leaving = lvNone;
+    uint32_t leaveStart = 0;
     TPortStep reopen;
     TPortStep rtsPulse;
     TPortStep dtrPulse;

@@ -96,9 +96,12 @@ std::string Hex4(int value)
             // Not gated like the poll: a command typed in the terminal ends too.
             if (mode == 0)
                 handlers.watchLine(now);
-            poll(now);
+            if (leaving == lvNone)
+                poll(now);
         }
     }
+    if (leaving == lvLine || leaving == lvAnswer)
+        stepLeave(now);
 
     handlers.cclk().refreshDisplay(now);
     handlers.cala().refreshEdits(now);
@@ -159,6 +162,8 @@ void VUniSET::answeredAgain()
 
 void VUniSET::portLost()
 {
+    // The next connection is polled again.
+    leaving = lvNone;
     if ((state >= 0 && state <= 3) || state == 5) {
         state = 4;
         showState();
@@ -203,7 +208,8 @@ bool VUniSET::finish()
         state = 6;
         showState();
     }
-    return sendStopped && receivedStopped && state == 6;
+    leave(Platform::GetTickCount());
+    return sendStopped && receivedStopped && state == 6 && hasLeft();
 }
 
 // ---- Status displays ------------------------------------------------------

@@ -1,11 +1,15 @@
 // Configuration files: reading, writing, the File menu, the save question
 // at closing and the files named on the command line.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "app/form_about.h"
 #include "app/form_options.h"
@@ -35,6 +39,13 @@ struct Config : TMainWindowFixture {
     }
     // A port that does not exist: naming it never opens a real device.
     std::string NoPort() const { return root.path().toStdString() + "/no-such-port"; }
+    // Entries of the device from `from` on, of one direction, holding `part`.
+    int Since(size_t from, ModemSim::TDirection d, const std::string& part)
+    {
+        const auto all = sim->Transcript().Entries();
+        return int(std::count_if(all.begin() + long(std::min(from, all.size())), all.end(),
+                                 [&](const auto& e) { return e.direction == d && e.data.find(part) != std::string::npos; }));
+    }
 };
 
 }  // namespace
@@ -430,5 +441,66 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
     sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.Find("SM")->entries.count(22), 1u); });
     w().BtnDisCon->click();
     EXPECT_EQ(boxes.size(), 3u);
-    EXPECT_FALSE(w().VTSComm321->Connected());
+    EXPECT_TRUE(RunUntil([&] { return !w().VTSComm321->Connected(); }, 5000)) << "closed on the tick";
+}
+
+// "Odpojit", then closing, while the phonebook reads in UCS2: the way back goes before the port closes; the next start finds the device's own set.
+TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
+{
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    std::string set;
+    for (const bool closing : {false, true}) {
+        const size_t from = sim->Transcript().Size();
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] {
+            sim->WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
+            return set == "UCS2" && Since(from, ModemSim::TDirection::Command, "AT+CPBR=1,") > 0;
+        }, 60000)) << sim->Transcript().ToText();
+        w().configClean = true;
+        closing ? void(w().close()) : w().BtnDisCon->click();
+        ASSERT_TRUE(RunUntil([&] { return closing ? w().closeDone : !w().VTSComm321->Connected(); }, 10000));
+        EXPECT_EQ(sim->Transcript().Commands().back(), "AT+CSCS=\"IRA\"") << sim->Transcript().ToText();
+        if (!closing)
+            w().BtnDisCon->click();  // "Pripojit": set up and read anew
+    }
+    window.reset();
+    const size_t from = sim->Transcript().Size();
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Since(from, ModemSim::TDirection::Sent, "+CSCS: \"") > 0; }, 60000));
+    EXPECT_EQ(Since(from, ModemSim::TDirection::Sent, "+CSCS: \"IRA\""), 1) << sim->Transcript().ToText();
+}
+
+// Edits kept for a lost port's device, another port chosen in the list: asked first; No keeps the port, Yes forgets them.
+TEST_F(Config, EditsKeptForALostPortDoNotReachTheDeviceOfAnotherPortChosenInTheList)
+{
+    ModemSim::TProfile first = ModemSim::TProfile::Builtin("tc35");
+    first.faults.push_back("+CPBW= noanswer");
+    StartSim(first, false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    auto& h = w().uniset->getHandlers();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return h.phonebook().isReady() && !h.phonebook().isBusy(); }, 60000));
+    VTixPhoneBookRecord* entry = h.phonebook().getPhonebook().storageByName("SM")->getRecord(20);
+    entry->setEditedNumber("602000020"), entry->markPending(false);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Since(0, ModemSim::TDirection::Command, "AT+CPBW=20,") > 0; }, 30000));
+    const std::string lost = sim->PtyPath();
+    const std::unique_ptr<ModemSim::TModemSim> firstSim = std::exchange(sim, nullptr);
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);  // another device on another port
+    firstSim->Disappear();
+    ASSERT_TRUE(RunUntil([&] { return h.phonebook().getPhonebook().keptEditCount() == 1; }, 10000));
+    ASSERT_TRUE(w().VTSComm321->GetAutoReconnect());
+    answers = {MsgBox::IDNO, MsgBox::IDYES};
+    w().ComboComm->setEditText(Platform::ToQString(sim->PtyPath()));
+    w().ComboCommChange();
+    EXPECT_EQ(FromQString(w().ComboComm->currentText()) + w().VTSComm321->GetCommPort(), lost + lost) << "No: kept";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cz("Záznamy telefonního seznamu čekající na zápis do zařízení: 1\nPřejít přesto na port ") +
+                                 sim->PtyPath() + Cz("? (Ne: zůstane port ") + lost + Cz(" a program to dokončí s jeho zařízením.)"));
+    w().ComboComm->setEditText(Platform::ToQString(sim->PtyPath()));
+    w().ComboCommChange();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(h.phonebook().getPhonebook().keptEditCount(), 0);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] {
+        return Since(0, ModemSim::TDirection::Command, "AT+CPBS=\"ME\"") > 0 && h.phonebook().isReady();
+    }, 60000)) << sim->Transcript().ToText();
+    EXPECT_EQ(Since(0, ModemSim::TDirection::Command, "AT+CPBW=2"), 0) << sim->Transcript().ToText();
 }

@@ -343,7 +343,7 @@ TEST_F(Cala, TypedSetCommandIsRecognised)
 {
     probeAndRead({"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     rig.engine.sendLine(t + 10, "at+cala=\"02/12/24,18:00:00\",0,0,\"Xmas\"", -1);
-    EXPECT_EQ(cala.getPendingKind(), 2);
+    EXPECT_EQ(cala.getPendingKind(), VPerifCALA::pendSet);
     rig.line(t + 20, "OK\r\n");
     EXPECT_EQ(cala.getAlarmText(), "Xmas");
     EXPECT_EQ(rig.window.texts[W::EditCALAtime], "24.12.2002 18:00:00");

@@ -16,6 +16,7 @@
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
+#include "engine/perif_cala.h"
 #include "engine/perif_cops.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_csq.h"
@@ -128,6 +129,23 @@ TEST_P(NeverAnswered, IsGivenUpAndEveryOtherHandlerGoesOn)
         EXPECT_TRUE(answeredAfter("+CSQ: ", lastPart)) << busy() << "\n" << dump();
     expectDeliveredRead();
     expectNothingInFlight();
+    // UCS2 lent for its text goes back with the command given up: within 10 s of giving up (its third send in
+    // UCS2 and RepeatMs); the device in its own set, the phonebook (unless its own command fails) is ready.
+    int64_t thirdAt = -1, sends = -1;
+    const int64_t back = VPerifCALA::RepeatMs + 10000;
+    for (const auto& e : transcript().Entries())
+        if (e.direction == TDirection::Command && e.data.starts_with("AT+CSCS=")) {
+            EXPECT_TRUE(thirdAt < 0 || e.ms <= thirdAt + back) << e.ms << "\n" << dump();
+            sends = e.data == "AT+CSCS=\"UCS2\"" ? 0 : -1, thirdAt = -1;
+        } else if (e.direction == TDirection::Command && sends >= 0 && e.data.starts_with("AT" + command) && ++sends == 3)
+            thirdAt = e.ms;
+    std::string set;
+    const auto settled = [&] {
+        rig->Sim().WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
+        return set != "UCS2" && (command.starts_with("+CPB") || m().phonebook().isReady());
+    };
+    const int64_t limit = rig->Sim().NowMs() + 3 * VPerifCALA::RepeatMs + 10000;
+    EXPECT_TRUE(until([&] { return settled() || rig->Sim().NowMs() > limit; }) && settled()) << set << "\n" << dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStartUpCommand, NeverAnswered, ::testing::ValuesIn([] {
