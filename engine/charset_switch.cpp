@@ -59,6 +59,11 @@ std::string VCharsetSwitch::askCurrent()
     return handOut(kindCurrent, "AT+CSCS?");
 }
 
+std::string VCharsetSwitch::askForgotten()
+{
+    return charset.forgotten() ? askCurrent() : std::string();
+}
+
 std::string VCharsetSwitch::lend(TBorrower who)
 {
     borrowers |= who;

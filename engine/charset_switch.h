@@ -45,6 +45,9 @@ public:
     // tries again (the set it is in was forgotten); a borrower still
     // holding UCS2 gets the switch anew.
     void deviceRestarted();
+    // The same, only while the set was forgotten (the device may have
+    // restarted): every text waits for it, whatever its letters.
+    std::string askForgotten();
     // The command that asks which set the device is in, "" once it is
     // known or not to be known.
     std::string askCurrent();

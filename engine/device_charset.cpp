@@ -45,6 +45,7 @@ void VDeviceCharset::reset()
     offeredKnown_ = false;
     currentRefused_ = false;
     offeredRefused_ = false;
+    forgotten_ = false;
 }
 
 void VDeviceCharset::onCommandSent(std::string_view line)

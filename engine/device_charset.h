@@ -43,7 +43,11 @@ public:
     {
         current_.clear();
         currentRefused_ = false;
+        forgotten_ = true;
     }
+    // Forgotten so, and not known or refused since: any text waits for
+    // the set to be asked.
+    bool forgotten() const { return forgotten_ && currentAskable(); }
     // Told that asking is given up (the device never answers): as refused.
     void giveUpCurrent() { currentRefused_ = true; }
     void giveUpOffered() { offeredRefused_ = true; }
@@ -93,4 +97,5 @@ private:
     bool offeredKnown_ = false;
     bool currentRefused_ = false;
     bool offeredRefused_ = false;
+    bool forgotten_ = false;
 };

@@ -253,8 +253,12 @@ bool VPerifCALA::sendOwn(uint32_t now)
             endCommand();
             return false;
         }
-        // Letters beyond ASCII go in UCS2 where the device offers it.
-        if (!(VDeviceCharset::BeyondAscii(text) && sendCharset(now, lendUcs2())))
+        // Letters beyond ASCII go in UCS2 where the device offers it; any
+        // text goes in the set the device is in, asked again once it may
+        // have restarted in another.
+        if (VDeviceCharset::BeyondAscii(text) && sendCharset(now, lendUcs2()))
+            return true;
+        if (!sendCharset(now, modem().charsetSwitch().askForgotten()))
             writeAlarm(now, text);
         return true;
     }
