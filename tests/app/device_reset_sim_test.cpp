@@ -39,7 +39,10 @@ struct DeviceReset : TMainWindowFixture {
 
 }  // namespace
 
-TEST_F(DeviceReset, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsAgain)
+// Reset with every command failing, or its power dipped ("^SYSSTART", its set-up gone).
+struct DeviceResetBy : DeviceReset, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeviceResetBy, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsAgain)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.sim = ModemSim::TSimCard::Pin;
@@ -64,7 +67,7 @@ TEST_F(DeviceReset, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsA
     ASSERT_EQ(Count("AT+CPIN=\"2468\""), 1) << sim->Transcript().ToText();
 
     const int64_t resetAt = sim->NowMs() + 100;
-    sim->RunScriptLine("at " + std::to_string(resetAt) + " reset 0");
+    sim->RunScriptLine("at " + std::to_string(resetAt) + " " + GetParam());
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return BoxesWith(Cz("vyresetovalo")) > 0; }, 60000))
         << sim->Transcript().ToText();
     // From the reopen until the operator is read again: nothing of before.
@@ -92,3 +95,6 @@ TEST_F(DeviceReset, TheGeneralPageShowsNoStaleOperatorOrSignalWhileTheStartRunsA
     EXPECT_LT(sim->NowMs() - resetAt, 60000);
     EXPECT_EQ(FromQString(w().LabelComm->text()), Cz("Připojeno"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Actions, DeviceResetBy, ::testing::Values("reset 0", "poweron"),
+                         [](const auto& info) { return std::string(info.param[0] == 'r' ? "Reset" : "PowerDip"); });
