@@ -185,8 +185,17 @@ void VCommandGuard::reset(uint32_t)
     lateDue = false;
     recentSent.clear();
     earlierAnswer = false;
+    lateOf.clear();
+    answered.clear();
     abortsCall = false;
     kind = lkIgnored;
+}
+
+const std::string& VCommandGuard::lastSent() const
+{
+    // A probe (ESC "AT") sent after the command is what its answer
+    // answers; text after a prompt is the command's.
+    return !recentSent.empty() && StartsIC(recentSent.back(), "AT") ? recentSent.back() : cmd;
 }
 
 bool VCommandGuard::echoOfEarlierLine(std::string_view body) const
@@ -256,31 +265,50 @@ VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
 VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view line)
 {
     kind = classify(line);
+    answered.clear();
     switch (kind) {
     case lkLate:
         // Its late result has come: nothing more of it is awaited.
+        answered = lateOf;
+        late = {late.count + 1, lateOf, std::string(WithoutLineEnd(line))};
         lateDue = false;
         earlierAnswer = false;
+        lateOf.clear();
         break;
     case lkFinal:
         if (waiting) {
+            answered = lastSent();
             // The aborted call's result: an answer the device still gives
             // the command that aborted it is late.
             const bool aborted = abortsCall && IsCallResult(line);
             echoOn = echoSeen || (aborted && echoOn);
             finish();
             lateDue = aborted;
+            lateOf = aborted ? cmd : std::string();
         }
         break;
     case lkInfo:
+        answered = lastSent();
         if (!echoSeen)
             echoOn = false;
         ++infoLines;
         lastOwnAt = now;
         break;
+    case lkUnsolicited:
+        // A line of the late answer: one that names no command, or a
+        // command of the late line (a report meanwhile answers nothing).
+        if (lateDue || earlierAnswer) {
+            const std::string name = NameOfLine(WithoutLineEnd(line));
+            const std::vector<std::string> of = NamesOf(lateOf);
+            if (name.empty() || std::find(of.begin(), of.end(), name) != of.end())
+                answered = lateOf;
+        }
+        break;
     case lkEcho:
         lateDue = false;
         earlierAnswer = echoOfEarlierLine(WithoutLineEnd(line));
+        lateOf = earlierAnswer ? HandlerText::UpperAscii(EchoBody(WithoutLineEnd(line))) : std::string();
+        answered = lateOf;
         if (waiting && !earlierAnswer) {
             echoSeen = true;
             echoOn = true;
@@ -319,7 +347,9 @@ void VCommandGuard::endByQuiet(uint32_t)
 {
     finish();
     kind = lkFinal;
+    answered = cmd;
     lateDue = true;
+    lateOf = cmd;
 }
 
 bool VCommandGuard::overdue(uint32_t now) const

@@ -99,6 +99,21 @@ public:
     TLineKind lastKind() const { return kind; }
     // The command on the line (or the last one), upper case, without CR.
     const std::string& command() const { return cmd; }
+    // The sent line (upper case, without CR) that the line being broadcast
+    // answers: the command on the line for a line of its own (the link
+    // watcher's probe, "AT", when one went out after it), the earlier
+    // line for its late answer (ended by quiet, or echoed after later
+    // lines went out), the echo of such a line included; "" for the echo
+    // of the last line and for an unsolicited line.
+    const std::string& answerOf() const { return answered; }
+    // The last late result (which no handler is shown): the sent line it
+    // answers and the result, without its line end; `count` grows with
+    // each, so that a handler sees a new one.
+    struct TLate {
+        unsigned count = 0;
+        std::string of, result;
+    };
+    const TLate& lastLate() const { return late; }
     // The device echoes the commands (as far as seen).
     bool echoes() const { return echoOn; }
 
@@ -113,6 +128,8 @@ private:
     void finish();
     TLineKind classify(std::string_view line) const;
     bool echoOfEarlierLine(std::string_view line) const;
+    // The line the command's own lines answer.
+    const std::string& lastSent() const;
 
     std::string cmd;
     std::vector<std::string> names;
@@ -137,6 +154,10 @@ private:
     static constexpr size_t RecentLines = 8;
     std::vector<std::string> recentSent;
     bool earlierAnswer = false;
+    // The line whose late answer is due (lateDue or earlierAnswer).
+    std::string lateOf;
+    std::string answered;
+    TLate late;
     uint32_t lastOwnAt = 0;
     uint32_t limit = FinalResultTimeoutMs;
     TLineKind kind = lkIgnored;

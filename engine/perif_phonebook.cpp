@@ -57,6 +57,10 @@ void VPerifPhonebook::reset(uint32_t)
     pauseState = 0;
     modem().charsetSwitch().giveBack(VCharsetSwitch::borrowNames);
     undecided.clear();
+    lateWrites.clear();
+    askGivenUp.clear();
+    askGivenUpLine.clear();
+    lateSeen = modem().guard().lastLate().count;
 }
 
 bool VPerifPhonebook::isBusy() const
@@ -152,6 +156,7 @@ uint32_t VPerifPhonebook::ReadWaitMs(int64_t first, int64_t last)
 
 void VPerifPhonebook::tick(uint32_t now)
 {
+    takeLateResult();
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved())
         return;
@@ -179,8 +184,12 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
         return false;
     if (was == stepWrite && ownWrite.active) {
         // Counts as refused on its entry, or a device that never answers
-        // it would get it for ever; its wait is over.
-        refuseOwnWrite(now, noAnswerText());
+        // it would get it for ever; its wait is over. Its result may come
+        // late all the same.
+        TLateWrite late{ownWrite, refuseOwnWrite(now, noAnswerText()), now};
+        if (lateWrites.size() == MaxLateWrites)
+            lateWrites.erase(lateWrites.begin());
+        lateWrites.push_back(std::move(late));
         return true;
     }
     // Sent again at once: a result only late comes to the next one; but
@@ -205,88 +214,105 @@ bool VPerifPhonebook::noteUnanswered(uint32_t now)
     unanswered.giveUp(now);
     if (was != stepRange && was != stepRead && was != stepLimits)
         return true;
-    if (VTixPhoneBookStorage* storage = phonebook->getDeviceStorage())
+    if (VTixPhoneBookStorage* storage = phonebook->getDeviceStorage()) {
         for (int i = 0; i < VTixPhoneBookStorage::MaxFailures; ++i)
             storage->addFailure();
+        if (was != stepRead) {
+            askGivenUp = storage->getName();
+            askGivenUpLine = was == stepRange ? "AT+CPBR=?" : "AT+CPBW=?";
+        }
+    }
     return true;
 }
 
 bool VPerifPhonebook::choose(uint32_t now)
 {
+    // The memory the device is in first, each memory read whole before it
+    // is written; then the entries written read back; then the other
+    // memories, each selected in turn; at last the device's set and the
+    // memory the user chose.
+    const std::string device = currentStorageName();
+    TChoice choice = chooseSetUp(now, device);
+    if (choice == cNone)
+        choice = chooseRead(now, device, true);
+    if (choice == cNone)
+        choice = chooseWrite(now, device, true);
+    if (choice == cNone && readBackRun(now, device))
+        choice = cSent;
+    if (choice == cNone)
+        choice = chooseRead(now, device, false);
+    if (choice == cNone)
+        choice = chooseWrite(now, device, false);
+    if (choice == cNone && (restoreCharset(now) || selectWanted(now, device)))
+        choice = cSent;
+    return choice == cSent;
+}
+
+VPerifPhonebook::TChoice VPerifPhonebook::chooseSetUp(uint32_t now, const std::string& device)
+{
     // After an error even the memory list and the selected memory wait
     // out the pause, or a device without phonebooks is asked for ever.
     if (pauseHolds(now))
-        return false;
+        return cHeld;
     if (!phonebook->isStoragesKnown()) {
         sendLine(now, "AT+CPBS=?");
-        return true;
+        return cSent;
     }
-    const std::string device = currentStorageName();
     if (device.empty()) {
         sendLine(now, "AT+CPBS?");
-        return true;
+        return cSent;
     }
+    // The pause before the first read.
     if (pauseState == 0) {
         startPause(now);
-        return false;
+        return cHeld;
     }
-    if (charsetForRead(now))
-        return true;
+    return charsetForRead(now) ? cSent : cNone;
+}
 
-    // A data call for waiting files goes before the reads of whole
-    // memories (a minute for all of them); a write or an entry's
-    // read-back, a command each, goes before the call.
-    const bool dialDue = modem().protikus().isDialDue();
-    std::string name = device;
+bool VPerifPhonebook::dialGoesFirst() const
+{
+    return modem().protikus().isDialDue();
+}
+
+VPerifPhonebook::TChoice VPerifPhonebook::chooseRead(uint32_t now, const std::string& device, bool here)
+{
+    std::string name = here ? device : std::string();
     int first = -1, last = -1;
-    if (phonebook->nextReadRange(name, first, last)) {
-        if (dialDue)
-            return restoreCharset(now);
-        if (name != device)
-            selectStorage(now, name);
-        else if (first == -1)
-            sendLine(now, "AT+CPBR=?");
-        else if (!window().isChecked(W::CheckPhonebookActive))
-            return false;
-        else if (charsetForNames(now))
-            return true;
-        else if (first == last)
-            sendLineF(now, "AT+CPBR=" + std::to_string(first));
-        else
-            sendLineF(now, "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
-        return true;
-    }
+    if (!phonebook->nextReadRange(name, first, last))
+        return cNone;
+    if (dialGoesFirst())
+        return restoreCharset(now) ? cSent : cHeld;
+    if (!here || name != device)
+        selectStorage(now, name);
+    else if (first == -1)
+        sendLine(now, "AT+CPBR=?");
+    else if (!window().isChecked(W::CheckPhonebookActive))
+        // Not to be read, nor anything else done meanwhile.
+        return cHeld;
+    else if (charsetForNames(now))
+        return cSent;
+    else if (first == last)
+        sendLineF(now, "AT+CPBR=" + std::to_string(first));
+    else
+        sendLineF(now, "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
+    return cSent;
+}
 
-    name = device;
+VPerifPhonebook::TChoice VPerifPhonebook::chooseWrite(uint32_t now, const std::string& device, bool here)
+{
+    std::string name = here ? device : std::string();
     int index = -1, type = 0;
     std::string number, text;
-    if (phonebook->nextWrite(name, index, number, type, text)) {
-        if (name != device)
-            selectStorage(now, name);
-        else if (index == -1)
-            sendLine(now, "AT+CPBW=?");
-        else if (!(nameNeedsUcs2(index, text) && charsetForNames(now)))
-            sendWrite(now, index, number, type, text);
-        return true;
-    }
-    if (readBackRun(now, device))
-        return true;
-
-    name.clear();
-    if (phonebook->nextReadRange(name, first, last)) {
-        if (dialDue)
-            return restoreCharset(now);
+    if (!phonebook->nextWrite(name, index, number, type, text))
+        return cNone;
+    if (!here || name != device)
         selectStorage(now, name);
-        return true;
-    }
-    name.clear();
-    if (phonebook->nextWrite(name, index, number, type, text)) {
-        selectStorage(now, name);
-        return true;
-    }
-    if (restoreCharset(now))
-        return true;
-    return selectWanted(now, device);
+    else if (index == -1)
+        sendLine(now, "AT+CPBW=?");
+    else if (!(nameNeedsUcs2(index, text) && charsetForNames(now)))
+        sendWrite(now, index, number, type, text);
+    return cSent;
 }
 
 bool VPerifPhonebook::selectWanted(uint32_t now, const std::string& device)
@@ -361,16 +387,18 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
     ownWrite.number = entry ? entry->getEditedNumber() : std::string();
     ownWrite.typed = entry ? entry->getEditedText() : std::string();
     ownWrite.text = ownWrite.asSent ? ownWrite.typed : nameHeld(ownWrite.typed);
+    ownWrite.storage = storage ? storage->getName() : std::string();
+    ownWrite.erase = number.empty() && type == 0;
+    // The entry keeps its text as typed; what cannot stand in a quoted
+    // string of a command line (quotes, control characters) stays out of
+    // the line.
+    const std::string line = ownWrite.erase ? "AT+CPBW=" + std::to_string(index)
+                                            : "AT+CPBW=" + std::to_string(index) + ",\"" +
+                                                  HandlerText::QuotableText(number) + "\"," + std::to_string(type) +
+                                                  ",\"" + HandlerText::QuotableText(deviceText) + "\"";
+    ownWrite.line = HandlerText::UpperAscii(line);
     sendingOwnWrite = true;
-    if (number.empty() && type == 0)
-        sendLineF(now, "AT+CPBW=" + std::to_string(index));
-    else
-        // The entry keeps its text as typed; what cannot stand in a quoted
-        // string of a command line (quotes, control characters) stays out
-        // of the line.
-        sendLineF(now, "AT+CPBW=" + std::to_string(index) + ",\"" + HandlerText::QuotableText(number) + "\"," +
-                           std::to_string(type) + ",\"" +
-                           HandlerText::QuotableText(deviceText) + "\"");
+    sendLineF(now, line);
     sendingOwnWrite = false;
 }
 
@@ -479,18 +507,20 @@ bool VPerifPhonebook::restoreCharset(uint32_t now)
     return sendCharset(now, ucs2.wayBack());
 }
 
-void VPerifPhonebook::refuseOwnWrite(uint32_t now, const std::string& text)
+bool VPerifPhonebook::refuseOwnWrite(uint32_t now, const std::string& text)
 {
     ownWrite.active = false;
     VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
     VTixPhoneBookRecord* entry = storage ? storage->findRecord(ownWrite.index, false) : nullptr;
     if (!entry)
-        return;
+        return false;
     entry->noteRefusal(text);
     // A refusal may pass (a busy card): the entry is sent again after the
     // pause. Once given up, the rest of the memory goes on at once.
-    if (!entry->isGivenUp())
-        startPause(now);
+    if (entry->isGivenUp())
+        return false;
+    startPause(now);
+    return true;
 }
 
 void VPerifPhonebook::onCommandSent(uint32_t now)

@@ -9,6 +9,7 @@
 #include "engine/unanswered_limit.h"
 
 class VTixPhoneBook;
+class VTixPhoneBookRecord;
 
 // The phonebook handler, last of the handlers: keeps the phonebook model
 // in step with the device's memories (AT+CPBS, AT+CPBR, AT+CPBW). It
@@ -98,6 +99,26 @@ private:
     uint32_t answerLimit() const;
     // Picks and sends the next command; false when none was sent.
     bool choose(uint32_t now);
+    // What a part of the choice came to: nothing of its kind to do (the
+    // next part chooses), a command sent, or something to do that holds
+    // everything after it back without a command now.
+    enum TChoice { cNone, cSent, cHeld };
+    // The memory list, the memory the device is in, the pause before the
+    // first read, and names read before the device's set was known.
+    TChoice chooseSetUp(uint32_t now, const std::string& device);
+    // What to read next: in the memory the device is in (`here`), or a
+    // memory to select that has something to read.
+    TChoice chooseRead(uint32_t now, const std::string& device, bool here);
+    // What to write next, likewise: the entry (or the write limits first),
+    // or a memory to select that has something to write.
+    TChoice chooseWrite(uint32_t now, const std::string& device, bool here);
+    // A data call for waiting files is due: it goes before every read and
+    // every memory selected for one, a range asked included (the reads of
+    // the memories take a minute); meanwhile the device goes back to its
+    // own set. What the memory the device is in has left to write or read
+    // back once read whole goes before the call, a command each; so do
+    // the writes of the other memories once none is left to read.
+    bool dialGoesFirst() const;
     // The memory the user chose, once nothing else is left to do.
     bool selectWanted(uint32_t now, const std::string& device);
     // Sends the line, with a memory name as AT+CPBS="%s"; `wanted`: the
@@ -160,10 +181,23 @@ private:
     void takeError(uint32_t now, const std::string& line, bool incorrectPassword);
     // Sends one of the handler's own writes or deletes of an entry.
     void sendWrite(uint32_t now, int index, const std::string& number, int type, const std::string& text);
+    // ---- Late answers ------------------------------------------------------
+    // An answer the device gives a line of the handler's own after its wait
+    // was over (the command guard names the line it answers) is taken by
+    // that line: write limits, an index range, a write's result.
+    // The line being broadcast, when it is such an answer; true when taken.
+    bool takeLateAnswer(const std::string& line);
+    // The guard's last late result, which no handler is shown, once.
+    void takeLateResult();
+    // `line` (with its line end) answers `of`.
+    bool takeLate(const std::string& of, const std::string& line);
+    // The line is an own one given up unanswered: a write, or the range
+    // or write limits of the memory given up for want of them.
+    bool givenUp(const std::string& line) const;
     // The device refused the own write outstanding (or left it
     // unanswered), saying `text`: the entry notes it; short of giving the
-    // entry up the pause runs before it is sent again.
-    void refuseOwnWrite(uint32_t now, const std::string& text);
+    // entry up the pause runs before it is sent again (true: it started).
+    bool refuseOwnWrite(uint32_t now, const std::string& text);
     // The own command outstanding got no result in time, or none at all:
     // MaxUnanswered in a row give it up (true).
     bool noteUnanswered(uint32_t now);
@@ -193,6 +227,8 @@ private:
     // `text` is what the device holds of the name (folded for a 7-bit
     // set), `typed` the edited name it was made of; `asSent`: the name went
     // as the device had sent it, `raw` in the set `set`.
+    // `line`: the line as sent, upper case (as the command guard names
+    // it); `storage`: the memory it went to; `erase`: a delete.
     struct TOwnWrite {
         bool active = false;
         int index = -1;
@@ -201,8 +237,27 @@ private:
         std::string typed;
         bool asSent = false;
         std::string raw, set;
+        std::string line, storage;
+        bool erase = false;
     };
     TOwnWrite ownWrite;
+    // The device took the own write: the entry holds what was written.
+    void takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& write);
+    // Own writes left unanswered, newest last (as many as the guard keeps
+    // lines): a late result still tells what became of them. `paused`:
+    // their refusal started the pause, at `pausedAt`.
+    struct TLateWrite {
+        TOwnWrite write;
+        bool paused = false;
+        uint32_t pausedAt = 0;
+    };
+    static constexpr size_t MaxLateWrites = 8;
+    std::vector<TLateWrite> lateWrites;
+    // The memory given up for want of an answer to its range or write
+    // limits, and that line: a late answer takes it back.
+    std::string askGivenUp, askGivenUpLine;
+    // The guard's late results seen.
+    unsigned lateSeen = 0;
     // Entries the device took from the handler, to be read back once: a
     // device may keep less than it was sent (letters its character set
     // lacks, a name cut short), and the row shows what it really holds.

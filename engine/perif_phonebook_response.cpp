@@ -49,6 +49,7 @@ void VPerifPhonebook::takeSelected(const std::string& name)
 
 void VPerifPhonebook::onResponse(uint32_t now)
 {
+    takeLateResult();
     const std::string_view line = owner->getRxBuffer().view();
     bool failed = true;
     const std::string echo = Tixutils::ExtractStringIC(line, "AT+CPB", "\r\r\n", failed);
@@ -56,10 +57,14 @@ void VPerifPhonebook::onResponse(uint32_t now)
         // The echo of a line of the handler's own, already taken apart as
         // it was sent: the device may echo it otherwise (without what its
         // character set lacks), and its values are those that were sent.
-        if (step == stepNone)
+        // One echoed after later lines starts its late answer only, as
+        // does one given up: its answer is taken as a late answer.
+        if (step == stepNone && modem().guard().answerOf().empty() && !givenUp("AT+CPB" + echo))
             classifyCommand(now, echo);
         return;
     }
+    if (takeLateAnswer(std::string(line)))
+        return;
     if (step == stepNone) {
         // The selected memory, asked when a switch went unconfirmed, may
         // come after its ask was given up: while the program does not know
@@ -355,21 +360,7 @@ void VPerifPhonebook::takeOk()
             if (argCount == 1) {
                 entry->getStorage()->removeRecord(entry);
             } else if (ownWrite.active && ownWrite.index == firstArg) {
-                // Written: the entry holds what was edited, once; the
-                // read back shows what the device made of it. A name
-                // folded for a 7-bit set is the edit too: the device
-                // holds it, and it is not written again.
-                entry->setDeviceNumber(ownWrite.number);
-                if (entry->getEditedText() == ownWrite.typed)
-                    entry->setEditedText(ownWrite.text);
-                entry->setDeviceText(ownWrite.text);
-                if (ownWrite.asSent)
-                    entry->setDeviceRawText(ownWrite.raw, ownWrite.set);
-                const std::string& storage = entry->getStorage()->getName();
-                if (readBack.indexes.empty() || readBack.storage != storage)
-                    readBack = {storage, {}, false};
-                readBack.indexes.insert(firstArg);
-                readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
+                takeWritten(*entry, ownWrite);
             } else {
                 if (argCount >= 2)
                     entry->setDeviceDigits(numberArg);
@@ -383,6 +374,105 @@ void VPerifPhonebook::takeOk()
     default:
         break;
     }
+}
+
+void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& write)
+{
+    // Written: the entry holds what was edited, once; the read back shows
+    // what the device made of it. A name folded for a 7-bit set is the
+    // edit too: the device holds it, and it is not written again.
+    entry.setDeviceNumber(write.number);
+    if (entry.getEditedText() == write.typed)
+        entry.setEditedText(write.text);
+    entry.setDeviceText(write.text);
+    if (write.asSent)
+        entry.setDeviceRawText(write.raw, write.set);
+    const std::string& storage = entry.getStorage()->getName();
+    if (readBack.indexes.empty() || readBack.storage != storage)
+        readBack = {storage, {}, false};
+    readBack.indexes.insert(entry.getIndex());
+    readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
+}
+
+bool VPerifPhonebook::givenUp(const std::string& line) const
+{
+    const std::string upper = HandlerText::UpperAscii(line);
+    const auto same = [&](const TLateWrite& w) { return w.write.line == upper; };
+    return (!askGivenUp.empty() && upper == askGivenUpLine) || std::any_of(lateWrites.begin(), lateWrites.end(), same);
+}
+
+bool VPerifPhonebook::takeLateAnswer(const std::string& line)
+{
+    const VCommandGuard& guard = modem().guard();
+    const std::string& of = guard.answerOf();
+    if (of.empty())
+        return false;
+    // The answer of the command outstanding is taken as such.
+    if (step != stepNone && (guard.lastKind() == VCommandGuard::lkInfo || guard.lastKind() == VCommandGuard::lkFinal))
+        return false;
+    return takeLate(of, line);
+}
+
+void VPerifPhonebook::takeLateResult()
+{
+    const VCommandGuard::TLate& late = modem().guard().lastLate();
+    if (late.count == lateSeen)
+        return;
+    lateSeen = late.count;
+    takeLate(late.of, late.result + "\r\n");
+}
+
+bool VPerifPhonebook::takeLate(const std::string& of, const std::string& line)
+{
+    if (of == "AT+CPBW=?" || of == "AT+CPBR=?") {
+        const bool limits = of == "AT+CPBW=?";
+        bool failed = true;
+        std::string rest = Tixutils::ExtractString(line, limits ? "+CPBW: " : "+CPBR: ", "\r\n", failed);
+        VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
+        if (failed || !storage)
+            return false;
+        // The memory given up for want of it is taken back, and the
+        // handler goes on at once.
+        if (askGivenUp == storage->getName() && askGivenUpLine == of) {
+            storage->resetFailures();
+            unanswered.reset();
+            askGivenUp.clear();
+        }
+        if (limits)
+            takeWriteLimits(std::move(rest));
+        else if (!storage->isRangeKnown())
+            takeIndexRange(std::move(rest));
+        return true;
+    }
+    const auto it = std::find_if(lateWrites.rbegin(), lateWrites.rend(),
+                                 [&](const TLateWrite& w) { return w.write.line == of; });
+    if (it == lateWrites.rend() || !(line == "OK\r\n" || HandlerText::IsErrorResult(line)))
+        return false;
+    const TLateWrite late = *it;
+    lateWrites.erase(std::next(it).base());
+    // A refusal was counted when its wait was over.
+    if (line != "OK\r\n")
+        return true;
+    VTixPhoneBookStorage* storage = nullptr;
+    for (int i = 0; i < phonebook->storageCount() && !storage; ++i)
+        if (phonebook->storageAt(i)->getName() == late.write.storage)
+            storage = phonebook->storageAt(i);
+    VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, false) : nullptr;
+    if (!entry)
+        return true;
+    if (!late.write.erase)
+        takeWritten(*entry, late.write);
+    else if (entry->getEditedNumber().empty() && entry->getEditedText().empty())
+        storage->removeRecord(entry);
+    else {
+        // Filled again meanwhile: the device holds nothing there now.
+        entry->setDeviceNumber(std::string());
+        entry->setDeviceText(std::string());
+    }
+    // Taken after all: the pause its refusal started is over.
+    if (late.paused && pauseState == 1 && pauseStart == late.pausedAt)
+        pauseState = 2;
+    return true;
 }
 
 void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool incorrectPassword)

@@ -316,8 +316,7 @@ void VTixPhoneBook::keepEditsAside()
             // Given up too: the device set up anew may take what it refused
             // (or never answered) before; a fresh entry is tried again.
             if (entry->isNumberModified() || entry->isTextModified())
-                keptEdits.push_back({storage->getName(), entry->getIndex(), entry->getEditedNumber(),
-                                     entry->getEditedText(), entry->isPending()});
+                keptEdits.push_back({storage->getName(), entry->getIndex(), entry->getEdit()});
         }
 }
 
@@ -329,11 +328,13 @@ void VTixPhoneBook::putBackEdits(VTixPhoneBookStorage& storage)
             others.push_back(std::move(edit));
             continue;
         }
-        // Equal to what the device holds now: nothing left to write.
+        // Equal to what the device holds now: nothing left to write (and
+        // no row for a position the device no longer holds).
         VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
-        entry->restoreEdits(edit.number, edit.text);
-        if (edit.pending)
-            entry->markPending(false);
+        entry->takeKeptEdit(edit.edit);
+        if (!entry->isNumberModified() && !entry->isTextModified() && entry->deviceNumber().empty() &&
+            entry->getDeviceText().empty() && entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+            storage.removeRecord(entry);
     }
     keptEdits = std::move(others);
 }

@@ -225,13 +225,12 @@ public:
     TNotify OnDeviceStorageChanged;
 
 private:
-    // An edit of an entry waiting to be written (or still being made).
+    // The pending part of an entry waiting to be written (or still being
+    // made), whole: the entry's own TEdit.
     struct TKeptEdit {
         std::string storage;
         int index = 0;
-        std::string number;
-        std::string text;
-        bool pending = false;
+        VTixPhoneBookRecord::TEdit edit;
     };
     void keepEditsAside();
     // The memory has been read whole: its kept edits go back on its entries.

@@ -79,9 +79,9 @@ VTixPhoneBookRecord::~VTixPhoneBookRecord() = default;
 
 bool VTixPhoneBookRecord::needsWrite() const
 {
-    if (numberUnreadable && editedNumber.empty() && !editedText.empty())
+    if (numberUnreadable && edit.number.empty() && !edit.text.empty())
         return false;
-    return pending && (numberModified || textModified) && !isGivenUp();
+    return edit.pending && (edit.numberModified || edit.textModified) && !isGivenUp();
 }
 
 void VTixPhoneBookRecord::setNumberUnreadable(bool unreadable)
@@ -95,20 +95,20 @@ void VTixPhoneBookRecord::setNumberUnreadable(bool unreadable)
 
 bool VTixPhoneBookRecord::isEmptyPending() const
 {
-    return pending && deviceNumberText.empty() && deviceText.empty() && editedNumber.empty() &&
-           editedText.empty() && index != NewEntryIndex;
+    return edit.pending && deviceNumberText.empty() && deviceText.empty() && edit.number.empty() &&
+           edit.text.empty() && index != NewEntryIndex;
 }
 
 void VTixPhoneBookRecord::markPending(bool force)
 {
-    if (!numberModified && !textModified && !force)
+    if (!edit.numberModified && !edit.textModified && !force)
         return;
-    if (!pending) {
-        pending = true;
+    if (!edit.pending) {
+        edit.pending = true;
         syncEdits();
     }
     if (force)
-        pending = true;
+        edit.pending = true;
 }
 
 bool VTixPhoneBookRecord::belongsTo(const VTixPhoneBookStorage* memory) const
@@ -178,12 +178,13 @@ void VTixPhoneBookRecord::setDeviceRawText(const std::string& raw, const std::st
 
 bool VTixPhoneBookRecord::editedTextAsSent(std::string& raw, std::string& set) const
 {
-    if (!textModified && deviceRawKnown) {
+    if (!edit.textModified && deviceRawKnown) {
         raw = deviceRawText;
         set = deviceRawSet;
         return true;
     }
-    if (textModified && carried.known && editedText == carried.text) {
+    const TCarried& carried = edit.carried;
+    if (edit.textModified && carried.known && edit.text == carried.text) {
         raw = carried.raw;
         set = carried.set;
         return true;
@@ -193,13 +194,14 @@ bool VTixPhoneBookRecord::editedTextAsSent(std::string& raw, std::string& set) c
 
 void VTixPhoneBookRecord::carryTextFrom(const VTixPhoneBookRecord& from)
 {
+    TCarried& carried = edit.carried;
     carried.known = from.editedTextAsSent(carried.raw, carried.set);
     carried.text = from.getEditedText();
 }
 
 bool VTixPhoneBookRecord::setEditedNumber(const std::string& text)
 {
-    if (text == editedNumber)
+    if (text == edit.number)
         return true;
     // The device would refuse a longer number or a character no dial
     // string has for ever, and every later write of the memory would wait
@@ -210,10 +212,10 @@ bool VTixPhoneBookRecord::setEditedNumber(const std::string& text)
     int type = 0;
     Tixutils::GsmPhone2NumberType(text, digits, type);
     std::string shown = ShownNumber(digits, type);
-    if (shown != editedNumber)
+    if (shown != edit.number)
         clearRefusals();
-    editedNumber = std::move(shown);
-    numberModified = true;
+    edit.number = std::move(shown);
+    edit.numberModified = true;
     syncEdits();
     return true;
 }
@@ -234,65 +236,85 @@ void VTixPhoneBookRecord::setEditedText(const std::string& text)
         if (maxLength > 0 && clean.size() > size_t(maxLength))
             clean.resize(size_t(maxLength));
     }
-    if (clean == editedText)
+    if (clean == edit.text)
         return;
     clearRefusals();
-    editedText = std::move(clean);
-    textModified = true;
+    edit.text = std::move(clean);
+    edit.textModified = true;
     syncEdits();
 }
 
 void VTixPhoneBookRecord::restoreEdits(const std::string& number, const std::string& text)
 {
-    editedNumber = number;
-    editedText = text;
-    numberModified = number != deviceNumberText;
-    textModified = text != deviceText;
+    edit.number = number;
+    edit.text = text;
+    edit.numberModified = number != deviceNumberText;
+    edit.textModified = text != deviceText;
+    syncEdits();
+}
+
+void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
+{
+    edit = kept;
+    edit.refusals = 0;
+    edit.refusalText.clear();
+    edit.held = false;
     syncEdits();
 }
 
 void VTixPhoneBookRecord::noteRefusal(const std::string& text)
 {
-    if (refusals < MaxWriteRefusals)
-        ++refusals;
-    refusalText = text;
+    if (edit.refusals < MaxWriteRefusals)
+        ++edit.refusals;
+    edit.refusalText = text;
+    edit.held = false;
     if (storage)
         storage->recordChanged(this);
 }
 
 void VTixPhoneBookRecord::giveUp(const std::string& text)
 {
-    refusals = MaxWriteRefusals - 1;
+    edit.refusals = MaxWriteRefusals - 1;
     noteRefusal(text);
+}
+
+void VTixPhoneBookRecord::giveUpHeld()
+{
+    giveUp(std::string());
+    edit.held = true;
 }
 
 void VTixPhoneBookRecord::clearRefusals()
 {
-    if (refusals == 0 && refusalText.empty())
+    if (edit.refusals == 0 && edit.refusalText.empty() && !edit.held)
         return;
-    refusals = 0;
-    refusalText.clear();
+    edit.refusals = 0;
+    edit.refusalText.clear();
+    edit.held = false;
     if (storage)
         storage->recordChanged(this);
 }
 
 void VTixPhoneBookRecord::syncEdits()
 {
-    if (!numberModified)
-        editedNumber = deviceNumberText;
-    else if (editedNumber == deviceNumberText)
-        numberModified = false;
-    if (!textModified)
-        editedText = deviceText;
-    else if (editedText == deviceText)
-        textModified = false;
+    if (!edit.numberModified)
+        edit.number = deviceNumberText;
+    else if (edit.number == deviceNumberText)
+        edit.numberModified = false;
+    if (!edit.textModified)
+        edit.text = deviceText;
+    else if (edit.text == deviceText)
+        edit.textModified = false;
     // The device's own name rules again.
-    if (!textModified)
-        carried.known = false;
-    if (!numberModified && !textModified) {
-        pending = false;
-        refusals = 0;
-        refusalText.clear();
+    if (!edit.textModified)
+        edit.carried.known = false;
+    // Nothing left to write: no move waits on it, nothing was refused.
+    if (!edit.numberModified && !edit.textModified) {
+        edit.pending = false;
+        edit.movedTo = -1;
+        edit.refusals = 0;
+        edit.refusalText.clear();
+        edit.held = false;
     }
     if (storage)
         storage->recordChanged(this);

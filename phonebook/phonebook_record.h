@@ -38,6 +38,36 @@ public:
     // "-" that only group them for the eye left out.
     static std::string DialDigits(const std::string& digits);
 
+    // A name as the device sent it: the text it shows as, the bytes and
+    // the set the device was in then.
+    struct TCarried {
+        bool known = false;
+        std::string text, raw, set;
+    };
+    // The entry's pending part: all the user made of it and what became of
+    // it so far, beside what the device holds. A device set up anew keeps
+    // it aside whole (VTixPhoneBook::clear) and gives it back to the entry
+    // read again, so nothing an entry holds is left out.
+    struct TEdit {
+        std::string number;  // as edited (the device's while not modified)
+        std::string text;
+        bool numberModified = false;
+        bool textModified = false;
+        // Committed: waits to be written.
+        bool pending = false;
+        // Moved away to this position (-1 none): the old position is
+        // cleared only once the device took the entry there.
+        int movedTo = -1;
+        // The name of the entry moved here, as the device sent it.
+        TCarried carried;
+        // Writes the device refused (or left unanswered), its last word;
+        // `held`: given up because the position still holds the entry
+        // whose move away from it was given up.
+        int refusals = 0;
+        std::string refusalText;
+        bool held = false;
+    };
+
     VTixPhoneBookRecord(VTixPhoneBookStorage* storage, int index);
     VTixPhoneBookRecord(const VTixPhoneBookRecord&) = delete;
     VTixPhoneBookRecord& operator=(const VTixPhoneBookRecord&) = delete;
@@ -101,21 +131,28 @@ public:
     // Back to edits the entry held before (a load that emptied it skipped
     // its line): taken as they were, unchecked.
     void restoreEdits(const std::string& number, const std::string& text);
-    const std::string& getEditedNumber() const { return editedNumber; }
-    const std::string& getEditedText() const { return editedText; }
+    const std::string& getEditedNumber() const { return edit.number; }
+    const std::string& getEditedText() const { return edit.text; }
+
+    // ---- The pending part as a whole ---------------------------------------
+    const TEdit& getEdit() const { return edit; }
+    // Takes an edit kept aside for a device set up anew: everything as it
+    // was, its refusals forgotten (that device may take what the last one
+    // refused), measured against what the device holds now.
+    void takeKeptEdit(const TEdit& kept);
 
     VTixPhoneBookStorage* getStorage() const { return storage; }
     int getIndex() const { return index; }
-    bool isPending() const { return pending; }
-    bool isNumberModified() const { return numberModified; }
-    bool isTextModified() const { return textModified; }
+    bool isPending() const { return edit.pending; }
+    bool isNumberModified() const { return edit.numberModified; }
+    bool isTextModified() const { return edit.textModified; }
 
     // ---- Moves ------------------------------------------------------------
     // Moved away to position `index` of the memory (-1: none): the old
     // position is cleared only once the device took the entry there, and
     // not at all when that write is given up.
-    void setMovedTo(int index) { movedTo = index; }
-    int getMovedTo() const { return movedTo; }
+    void setMovedTo(int index) { edit.movedTo = index; }
+    int getMovedTo() const { return edit.movedTo; }
 
     // ---- Refused writes -------------------------------------------------
     // The device refused a write of this entry (or left it unanswered);
@@ -124,12 +161,17 @@ public:
     void noteRefusal(const std::string& text);
     // Refused for good (a memory the device does not let be written).
     void giveUp(const std::string& text);
+    // Given up unwritten: the position still holds the entry that was to
+    // leave it, and that entry's move was given up.
+    void giveUpHeld();
     // A new edit: the next commit writes the entry again.
     void clearRefusals();
-    int getRefusals() const { return refusals; }
-    bool isGivenUp() const { return refusals >= MaxWriteRefusals; }
+    int getRefusals() const { return edit.refusals; }
+    bool isGivenUp() const { return edit.refusals >= MaxWriteRefusals; }
+    // Given up by giveUpHeld.
+    bool isHeldUp() const { return isGivenUp() && edit.held; }
     // The device's word on the last refused write, "" when none.
-    const std::string& getRefusalText() const { return refusalText; }
+    const std::string& getRefusalText() const { return edit.refusalText; }
 
 private:
     // The device number's digits and type byte.
@@ -144,20 +186,7 @@ private:
     std::string deviceRawText;
     std::string deviceRawSet;
     bool deviceRawKnown = false;
-    // The name of the entry moved here, as the device sent it.
-    struct TCarried {
-        bool known = false;
-        std::string text, raw, set;
-    };
-    TCarried carried;
-    int movedTo = -1;
-    bool pending = false;
-    std::string editedNumber;
-    std::string editedText;
+    TEdit edit;
     int index;
-    bool numberModified = false;
-    bool textModified = false;
     bool numberUnreadable = false;
-    int refusals = 0;
-    std::string refusalText;
 };

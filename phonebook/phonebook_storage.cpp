@@ -194,12 +194,20 @@ bool VTixPhoneBookStorage::heldByMove(VTixPhoneBookRecord& entry)
     const VTixPhoneBookRecord* target = findRecord(entry.getMovedTo(), false);
     if (target && target->needsWrite())
         return true;
-    entry.setMovedTo(-1);
-    // The device did not take it at the new position: it stays at the
-    // old one, which the row shows again.
-    if (target && target->isGivenUp() && target->isPending() && entry.getEditedNumber().empty() &&
-        entry.getEditedText().empty())
+    if (!(target && target->isGivenUp() && target->isPending())) {
+        // Taken at the new position (or the edit there gone): the old one
+        // is free.
+        entry.setMovedTo(-1);
+        return false;
+    }
+    // The device did not take it at the new position: it stays at the old
+    // one, which the row shows again; what was to be written over it there
+    // is given up too (the move stays noted: that write waits for it
+    // should it be tried again).
+    if (entry.getEditedNumber().empty() && entry.getEditedText().empty())
         entry.restoreEdits(entry.deviceNumber(), entry.getDeviceText());
+    else
+        entry.giveUpHeld();
     return false;
 }
 

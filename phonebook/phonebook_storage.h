@@ -83,8 +83,10 @@ private:
 
     bool isDisplayed() const;
     // The entry was moved away and its new position is still to be
-    // written: it waits. Once that write is done the wait ends; once it is
-    // given up, the entry keeps its place (its edits back to the device's).
+    // written: it waits (its position still holds what moves away). Once
+    // that write is done the wait ends; once it is given up, the entry
+    // keeps its place: its edits back to the device's, or, when another
+    // entry was to be written over it, that write given up too.
     bool heldByMove(VTixPhoneBookRecord& entry);
 
     VTixPhoneBook* model;

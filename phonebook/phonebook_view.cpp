@@ -31,19 +31,23 @@ void Vacate(VTixPhoneBookRecord& entry, bool neverWritten)
     entry.markPending(neverWritten);
 }
 
-// The entry leaves its position for `newIndex`. One on the device is
-// cleared there only once the device took it at the new one; one that
-// never reached it passes on the wait of the old position it came from.
+// What the row shows leaves its position for `newIndex`. Moved here from
+// another position, it passes on the wait of that old position, which
+// still holds it on the device; otherwise the entry's own content on the
+// device moves, and its position is cleared only once the device took it
+// at the new one. Content of the position that is already on its way
+// elsewhere stays on its way there.
 void MoveOn(VTixPhoneBookStorage& storage, VTixPhoneBookRecord& entry, int newIndex, bool neverWritten)
 {
-    if (!neverWritten) {
-        if (entry.getIndex() != VTixPhoneBookRecord::NewEntryIndex)
-            entry.setMovedTo(newIndex);
-        return;
-    }
+    bool arrived = false;
     for (int i = 0; i < storage.recordCount(); ++i)
-        if (VTixPhoneBookRecord* from = storage.recordAtPosition(i); from->getMovedTo() == entry.getIndex())
+        if (VTixPhoneBookRecord* from = storage.recordAtPosition(i); from->getMovedTo() == entry.getIndex()) {
             from->setMovedTo(newIndex);
+            arrived = true;
+        }
+    if (!arrived && !neverWritten && entry.getMovedTo() < 0 &&
+        entry.getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+        entry.setMovedTo(newIndex);
 }
 
 }  // namespace
@@ -264,9 +268,15 @@ int VTixPhoneBook::treeGetImageIndex(int row, int column) const
 
 std::string VTixPhoneBook::treeGetHint(int row) const
 {
-    if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && !isNewEntryRow(row) && isRefusedEntry(*entry))
+    if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && !isNewEntryRow(row) && isRefusedEntry(*entry)) {
+        if (entry->isHeldUp())
+            return Tixutils::SafePrintf(getText("PositionHeld", "Pozice st\xE1le pat\xF8\xED z\xE1znamu %1, "
+                                                                "kter\xFD se z n\xED nepoda\xF8ilo p\xF8" "esunout"),
+                                        {entry->getDeviceText().empty() ? entry->deviceNumber()
+                                                                        : entry->getDeviceText()});
         return Tixutils::SafePrintf(getText("WriteRefused", "Za\xF8\xEDzen\xED z\xE1pis odm\xEDtlo: %1"),
                                     {entry->getRefusalText()});
+    }
     if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && entry->isNumberUnreadable())
         return getText("NumberUnreadable", "\xC8\xEDslo z\xE1znamu nelze p\xF8" "e\xE8\xEDst: za\xF8\xEDzen\xED poslalo "
                                            "jin\xE9 znaky ne\x9E telefonn\xED \xE8\xEDslo");

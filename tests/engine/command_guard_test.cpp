@@ -223,8 +223,9 @@ TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
 
 // Late answers of lines given up and sent again: after the echo of an
 // earlier line its result ends nothing; only the last line's echo starts
-// the answer awaited. A probe's echo and an echo the line garbled are the
-// last line's.
+// the answer awaited. Each line names the line it answers (a report
+// meanwhile none), the late result is kept for the handler whose line it
+// is. A probe's echo and an echo the line garbled are the last line's.
 TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
 {
     G guard;
@@ -232,18 +233,28 @@ TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
     guard.sent(kT0, "AT+CPAS\r");
     guard.sent(kT0 + 1600, "AT+CMEE?\r");
     EXPECT_EQ(guard.received(kT0 + 2000, "AT+CPAS\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.answerOf(), "AT+CPAS");
     EXPECT_EQ(guard.received(kT0 + 2000, "+CPAS: 0\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.answerOf(), "AT+CPAS");
+    EXPECT_EQ(guard.received(kT0 + 2000, "+CREG: 1\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.answerOf(), "");
     EXPECT_EQ(guard.received(kT0 + 2000, "ERROR\r\n"), G::lkLate);
     EXPECT_TRUE(guard.onLine());
+    EXPECT_EQ(guard.lastLate().count, 1u);
+    EXPECT_EQ(guard.lastLate().of + " " + guard.lastLate().result, "AT+CPAS ERROR");
     EXPECT_EQ(guard.received(kT0 + 2000, "at+cmee?\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.answerOf(), "");
     EXPECT_EQ(guard.received(kT0 + 2000, "+CMEE: 0\r\n"), G::lkInfo);
+    EXPECT_EQ(guard.answerOf(), "AT+CMEE?");
     EXPECT_EQ(guard.received(kT0 + 2000, "OK\r\n"), G::lkFinal);
+    EXPECT_EQ(guard.answerOf(), "AT+CMEE?");
     EXPECT_FALSE(guard.onLine());
 
     guard.sent(kT0 + 3000, "AT+CSQ\r");
     guard.sent(kT0 + 4000, "\x1B" "AT\r");
     EXPECT_EQ(guard.received(kT0 + 4010, "AT\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
+    EXPECT_EQ(guard.answerOf(), "AT") << "the probe's answer";
     guard.sent(kT0 + 5000, "AT+CSQ\r");
     EXPECT_EQ(guard.received(kT0 + 5010, "AT+C\xD3Q\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 5010, "OK\r\n"), G::lkFinal);

@@ -300,36 +300,129 @@ TEST_F(PhonebookFaults, ARangeAnsweredWithABareOkIsAskedABoundedNumberOfTimes)
     }
 }
 
-// Refused at the new position, the entry stays (its new row says why); a refused delete leaves it at both.
+// Entry 2 moved to 7, then entry 3 to 8 (a Greek name) or onto 2, the device refusing some writes, in one case
+// switched off right after the moves and on again a minute later (set up anew, the edits kept aside whole): an old
+// position is cleared only after its entry's write at the new one, a refused one stays (its new row says why), a
+// refused delete leaves it at both; the name goes in UCS2. A write onto 2 waits for 2's entry to leave; once that
+// move is given up it is given up too, unsent, its row saying why. After a new set-up nothing is overwritten.
 TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritten)
 {
-    device.phonebooks.Find("SM")->entries[3] = {"603", 129, u"\u03A9mega \u0141ukasz"};
+    const std::u16string petr = u"Petr", omega = u"\u03A9mega \u0141ukasz";
+    device.phonebooks.Find("SM")->entries[3] = {"603", 129, omega};
+    const std::string refuse7 = "+CPBW=7,* answer +CME ERROR: 100";
     const struct {
         std::vector<std::string> faults;
-        bool at2, at7;
-    } cases[] = {{{}, false, true}, {{"+CPBW=7,* answer +CME ERROR: 100"}, true, false},
-                 {{"+CPBW=2* answer +CME ERROR: 100"}, true, true}};
+        int second;  // where entry 3 goes
+        bool reset;
+        std::u16string at2, at3, at7;
+    } cases[] = {{{}, 8, false, u"", u"", petr},
+                 {{refuse7}, 8, false, petr, u"", u""},
+                 {{"+CPBW=2* answer +CME ERROR: 100"}, 8, false, petr, u"", petr},
+                 {{refuse7}, 8, true, petr, u"", u""},
+                 {{refuse7}, 2, false, petr, omega, u""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.faults.empty() ? "" : c.faults[0]);
+        SCOPED_TRACE((c.faults.empty() ? "" : c.faults[0]) + " 3 -> " + std::to_string(c.second) +
+                     (c.reset ? " reset" : ""));
         ASSERT_NO_FATAL_FAILURE(boot(c.faults));
         VTixPhoneBook& model = handler().getPhonebook();
         model.setDisplayedStorage("SM");
-        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, 8}})
+        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, c.second}})
             model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
                               std::to_string(to));
+        if (c.reset) {
+            rig->window.defaultAnswer = VMainWindowLink::IDYES;  // the reset question
+            rig->Sim().RunScriptLine("at 300 poweroff");
+            rig->Sim().RunScriptLine("at 60000 poweron");
+            ASSERT_TRUE(rig->RunForDeviceTime(60000));
+        }
         ASSERT_NO_FATAL_FAILURE(quietMinute());
-        EXPECT_EQ(deviceText(2), c.at2 ? u"Petr" : u"");
-        EXPECT_EQ(deviceText(7), c.at7 ? u"Petr" : u"");
-        EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603\",129,"
-                                                        "\"03A9006D006500670061002001410075006B00610073007A\""});
-        if (!c.at7) {
+        ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << rig->Sim().Transcript().ToText();
+        model.setDisplayedStorage("SM");
+        EXPECT_EQ(deviceText(2), c.at2);
+        EXPECT_EQ(deviceText(3), c.at3);
+        EXPECT_EQ(deviceText(7), c.at7);
+        const std::vector<std::string> all = rig->Sim().Transcript().Commands();
+        const auto at = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) - all.begin(); };
+        for (const auto& [from, to] : {std::pair{2, 7}, std::pair{3, c.second}})
+            if (const auto cleared = at("AT+CPBW=" + std::to_string(from)); cleared < std::ssize(all)) {
+                ASSERT_FALSE(writesOf(to).empty()) << from << " -> " << to;
+                EXPECT_LT(at(writesOf(to)[0]), cleared) << from << " -> " << to;
+            }
+        if (c.second == 8)
+            EXPECT_EQ(writesOf(8), std::vector<std::string>{"AT+CPBW=8,\"603\",129,"
+                                                            "\"03A9006D006500670061002001410075006B00610073007A\""});
+        else {
+            EXPECT_TRUE(writesOf(2).empty());
+            const int row = model.nodeOfRecord(sm().findRecord(2, false));
+            EXPECT_EQ(model.treeGetImageIndex(row, 0), VTixPhoneBook::imageRefused);
+            EXPECT_NE(model.treeGetHint(row).find("Petr"), std::string::npos) << model.treeGetHint(row);
+        }
+        if (c.at7.empty()) {
             EXPECT_EQ(model.treeGetImageIndex(model.nodeOfRecord(sm().findRecord(7, false)), 0),
                       VTixPhoneBook::imageRefused);
             rig->Engine().restart(Platform::GetTickCount());
             ASSERT_TRUE(rig->RunForDeviceTime(60000));
             EXPECT_EQ(sm().getRecord(2)->getDeviceText(), "Petr");
+            EXPECT_EQ(deviceText(2), c.at2);
+            EXPECT_EQ(deviceText(3), c.at3);
         }
         rig.reset();
+    }
+}
+
+// As a user would: a name edited, an entry moved, one moved where the device refuses it and another onto its old
+// position, the device switched off a second later and on again a minute after (its probe answered then, no late
+// result of the writes lost meanwhile): each entry is on the device where the user left it, or where it was when
+// the device would not have it elsewhere.
+TEST_F(PhonebookFaults, EditsAndMovesOutliveTheDeviceSwitchedOffAndOn)
+{
+    device.phonebooks.Find("SM")->entries[3] = {"603", 129, u"Treti"};
+    ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=7,* answer +CME ERROR: 100"}));
+    rig->window.defaultAnswer = VMainWindowLink::IDYES;  // the reset question
+    VTixPhoneBook& model = handler().getPhonebook();
+    model.setDisplayedStorage("SM");
+    const auto row = [&](int index) { return model.nodeOfRecord(sm().findRecord(index, false)); };
+    model.treeNewText(row(1), VTixPhoneBook::tcText, "Jan Novy");
+    model.treeFocusChanging(row(1), row(2));
+    for (const auto& [from, to] : {std::pair{250, 9}, {2, 7}, {3, 2}})
+        model.treeNewText(row(from), VTixPhoneBook::tcIndex, std::to_string(to));
+    rig->Sim().RunScriptLine("at 1200 poweroff");
+    rig->Sim().RunScriptLine("at 70000 poweron");
+    ASSERT_TRUE(rig->RunForDeviceTime(90000));
+    ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << rig->Sim().Transcript().ToText();
+    ASSERT_NO_FATAL_FAILURE(quietMinute());
+    const std::pair<int, std::u16string> expected[] = {{1, u"Jan Novy"}, {2, u"Petr"}, {3, u"Treti"},
+                                                       {7, u""},         {9, u"Posledni"}, {250, u""}};
+    for (const auto& [index, text] : expected)
+        EXPECT_EQ(deviceText(index), text) << index << "\n" << rig->Sim().Transcript().ToText();
+    EXPECT_EQ(rig->window.messages.size(), 1u) << "set up anew";
+}
+
+// Write limits and writes answered 2.5 s late, each limits query asked again after the handler's 700 ms: every
+// late answer is taken by the line it answers. SM gets its new-entry row; an import of ten entries ends with the
+// ten on the device, each written once and read back.
+TEST_F(PhonebookFaults, LateAnswersAreTakenByTheLinesTheyAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=* late 2500"}));
+    EXPECT_NE(sm().findRecord(VTixPhoneBookRecord::NewEntryIndex, false), nullptr) << rig->Sim().Transcript().ToText();
+    const std::vector<std::string> asked = rig->Sim().Transcript().Commands();
+    EXPECT_GT(std::count(asked.begin(), asked.end(), "AT+CPBW=?"), 3) << "each memory's limits asked again";
+    // The device's answers come while the handler's pause runs: its time
+    // passes as it is, not leapt over.
+    rig->passPhonebookPause = false;
+    TestSupport::TempFile file;
+    std::string text = "[SM]\r\n";
+    for (int i = 11; i <= 20; ++i)
+        text += std::to_string(i) + ",\"60" + std::to_string(i) + "\",\"Kontakt " + std::to_string(i) + "\"\r\n";
+    file.Write(text);
+    std::vector<std::string> memories{"SM"};
+    ASSERT_EQ(handler().getPhonebook().loadFromFile(file.Path(), false, true, memories, true), "");
+    ASSERT_TRUE(rig->RunUntil([&] { return idle() && handler().getPhonebook().waitingWrites() == 0; }, 60000))
+        << rig->Sim().Transcript().ToText();
+    for (int i = 11; i <= 20; ++i) {
+        EXPECT_EQ(deviceText(i), u"Kontakt " + std::u16string(1, u'0' + i / 10) + std::u16string(1, u'0' + i % 10));
+        EXPECT_EQ(writesOf(i).size(), 1u) << i;
+        EXPECT_TRUE(sm().findRecord(i, false) && !sm().findRecord(i, false)->needsWrite()) << i;
     }
 }
 

@@ -163,6 +163,33 @@ TEST_F(PhonebookView, AMoveWritesTheNewPositionBeforeClearingTheOld)
     EXPECT_EQ(rig.NextWrite(), "SM 9::0:") << "moved down and on before a write: 9 waits for the last";
 }
 
+// Petr moves 2 -> 5 and Jan onto 2; Ivo 4 -> 8 and Eva onto 4, then on to 9: a position is written only once
+// its own entry has left it, and a row moved on takes its old position's wait along. Petr given up at 5, Jan's
+// write to 2 is given up too (its row says why) and Jan stays; Ivo given up at 8 stays at 4, Eva leaves 3.
+TEST_F(PhonebookView, AMoveOntoAPositionWaitsForItsEntryToLeave)
+{
+    rig.Sm({{1, "601", "Jan"}, {2, "602", "Petr"}, {3, "603", "Eva"}, {4, "604", "Ivo"}});
+    for (const auto& [from, to] : {std::pair{2, 5}, {1, 2}, {4, 8}, {3, 4}, {4, 9}})
+        model.treeNewText(rig.Row(from), VTixPhoneBook::tcIndex, std::to_string(to));
+    EXPECT_EQ(rig.NextWrite(), "SM 5:602:129:Petr");
+    rig.Entry(5)->giveUp("+CME ERROR: 100");
+    EXPECT_EQ(rig.NextWrite(), "SM 8:604:129:Ivo");
+    rig.Entry(8)->giveUp("+CME ERROR: 100");
+    EXPECT_EQ(rig.NextWrite(), "SM 9:603:129:Eva");
+    rig.Written(9);
+    EXPECT_EQ(rig.NextWrite(), "SM 3::0:");
+    rig.Written(3);
+    EXPECT_EQ(rig.NextWrite(), "");
+    EXPECT_EQ(rig.Indexes(), "1,2,4,5,8,9,10000");
+    for (int index : {1, 4})
+        EXPECT_FALSE(rig.Entry(index)->isPending()) << index;
+    EXPECT_EQ(rig.Entry(1)->getEditedText() + rig.Entry(4)->getEditedText(), "JanIvo");
+    EXPECT_TRUE(rig.Entry(2)->isHeldUp());
+    EXPECT_EQ(rig.Entry(2)->getDeviceText(), "Petr");
+    EXPECT_EQ(model.treeGetImageIndex(rig.Row(2), 0), VTixPhoneBook::imageRefused);
+    EXPECT_NE(model.treeGetHint(rig.Row(2)).find("Petr"), std::string::npos) << model.treeGetHint(rig.Row(2));
+}
+
 TEST_F(PhonebookView, ANeverWrittenEntryMovedIsDroppedUnwritten)
 {
     ThreeEntries();
