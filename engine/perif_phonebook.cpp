@@ -310,7 +310,10 @@ VPerifPhonebook::TChoice VPerifPhonebook::chooseWrite(uint32_t now, const std::s
         selectStorage(now, name);
     else if (index == -1)
         sendLine(now, "AT+CPBW=?");
-    else if (!(nameNeedsUcs2(index, text) && charsetForNames(now)))
+    else if (!(!text.empty() && sendCharset(now, modem().charsetSwitch().askForgotten())) &&
+             !(nameNeedsUcs2(index, text) && charsetForNames(now)))
+        // A name goes in the set the device is in: asked again first once
+        // the device may have restarted in another.
         sendWrite(now, index, number, type, text);
     return cSent;
 }

@@ -398,6 +398,35 @@ TEST_F(PhonebookFaults, EditsAndMovesOutliveTheDeviceSwitchedOffAndOn)
     EXPECT_EQ(rig->window.messages.size(), 1u) << "set up anew";
 }
 
+// The device switched off and on while a read has it in UCS2 (a slow card), the question whether to set it up
+// anew answered No: it is in its own set again, the program held UCS2. A name edited afterwards goes in the set the
+// device is in, asked again before the write.
+TEST_F(PhonebookFaults, ANameWrittenAfterAPowerCycleInAReadGoesInTheSetTheDeviceIsIn)
+{
+    ModemSim::TProfile profile = device;
+    profile.faults = {"+CPBR= slowcard 200"};
+    rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
+    rig->skipIdleTime = true;
+    rig->window.defaultAnswer = VMainWindowLink::IDNO;
+    std::string error;
+    ASSERT_TRUE(rig->Boot(&error)) << error;
+    const TTranscript& t = rig->Sim().Transcript();
+    ASSERT_TRUE(rig->RunUntil([&] { return t.WaitForCommand("AT+CPBR=1,250", 0) >= 0; }, 60000)) << t.ToText();
+    ASSERT_TRUE(rig->Engine().getHandlers().charset().ucs2());
+    const int64_t onAt = rig->Sim().NowMs() + 2000;
+    rig->Sim().RunScriptLine("at 2000 poweron");
+    ASSERT_TRUE(rig->RunForDeviceTime(5000));
+    ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << t.ToText();
+    VTixPhoneBookRecord& entry = edit(2, "603555111", "Pavel Novak");
+    ASSERT_TRUE(rig->RunUntil([&] { return idle() && !entry.isPending(); }, 60000)) << t.ToText();
+    EXPECT_EQ(deviceText(2), u"Pavel Novak") << t.ToText();
+    std::vector<std::string> after;
+    for (const auto& e : t.Entries())
+        if (e.direction == ModemSim::TDirection::Command && e.ms > onAt && e.data.starts_with("AT+CSCS"))
+            after.push_back(e.data);
+    EXPECT_FALSE(after.empty() || after.front() != "AT+CSCS?") << t.ToText();
+}
+
 // Write limits and writes answered 2.5 s late, each limits query asked again after the handler's 700 ms: every
 // late answer is taken by the line it answers. SM gets its new-entry row; an import of ten entries ends with the
 // ten on the device, each written once and read back.
