@@ -202,28 +202,30 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         break;
     case deSetUpLost:
         m.deviceMayHaveRestarted();
-        if (!cardAwaited) {
-            cardAwaited = true;
-            m.forgetCurrentValues();
-            owner->showRegistration();
-        }
+        awaitCard();
         if (!resetDeclined)
             resetQuestion = true;
         else
             m.cpin().requery();
         break;
     case deCardLocked:
-        if (!cardAwaited) {
-            cardAwaited = true;
-            m.forgetCurrentValues();
-            owner->showRegistration();
-        }
+        awaitCard();
         m.cpin().requery();
         break;
     }
 }
 
-void VPerifActive::tick(uint32_t now)
+void VPerifActive::awaitCard()
+{
+    // Until the card is ready again, what the device reported is not current.
+    if (cardAwaited)
+        return;
+    cardAwaited = true;
+    modem().forgetCurrentValues();
+    owner->showRegistration();
+}
+
+void VPerifActive::watchPort(uint32_t now)
 {
     const uint32_t session = owner->portSession();
     if (session == 0) {
@@ -239,7 +241,11 @@ void VPerifActive::tick(uint32_t now)
         seenSession = session;
         setLastSendTime(now);
     }
+}
 
+void VPerifActive::tick(uint32_t now)
+{
+    watchPort(now);
     if (resetQuestion) {
         askReset(now);
         // A reopen closed the port and will reset every handler.
@@ -275,13 +281,10 @@ void VPerifActive::tick(uint32_t now)
         settle(now);
         break;
     case stSettled:
-        if (silentTooLong(now)) {
+        if (silentTooLong(now))
             deviceEvent(deGone, now);
-        } else {
-            scheduleIdleCheck(now);
-            if (checkWhenIdle && !modem().isBusyExcept(this))
-                sendCheck(now);
-        }
+        else if (scheduleIdleCheck(now) && !modem().isBusyExcept(this))
+            sendCheck(now);
         break;
     case stOverdue:
         // The probes after an overdue command go unanswered too: gone.
@@ -533,18 +536,19 @@ void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_v
         checkWhenIdle = true;
 }
 
-void VPerifActive::scheduleIdleCheck(uint32_t now)
+bool VPerifActive::scheduleIdleCheck(uint32_t now)
 {
     if (checkWhenIdle || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
-        return;
+        return checkWhenIdle;
     // The device's own registration report shows its set-up still there.
     if (registrationReported || resetDeclined || !modem().cpin().isReady() ||
         modem().power().isSilencedByUser()) {
         registrationReported = false;
         lastCheckTick = now;
-        return;
+        return false;
     }
     checkWhenIdle = true;
+    return true;
 }
 
 void VPerifActive::sendCheck(uint32_t now)

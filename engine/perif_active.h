@@ -149,8 +149,12 @@ private:
     void countResetSign(uint32_t now, std::string_view line);
     // A plain "ERROR" to a command that worked before: the set-up is checked.
     void noteResult(uint32_t now, std::string_view line, std::string_view sent);
-    // The set-up check once a minute while idle.
-    void scheduleIdleCheck(uint32_t now);
+    // The set-up check once a minute while idle; whether one is owed.
+    bool scheduleIdleCheck(uint32_t now);
+    // Values unknown until the card is ready again.
+    void awaitCard();
+    // The port opened, closed, or opened again.
+    void watchPort(uint32_t now);
     void sendCheck(uint32_t now);
     // The set-up is there to be lost: coded errors set, or the card was ready.
     bool setUpToLose() const;
