@@ -106,12 +106,24 @@ void VPerifSendingFile::dequeue(VListItemFile* item)
 {
     if (!item)
         return;
+    const std::string number = item->getPeerNumber();
     const auto it = std::find(queue.begin(), queue.end(), item);
     if (it != queue.end()) {
         queue.erase(it);
         item->release();
     }
-    modem().protikus().removeStation(item->getPeerNumber());
+    // The station is still to be reached while another of its rows goes
+    // (the one being sent, or one ready behind it): they go in the same
+    // call.
+    if (!hasGoingFor(number))
+        modem().protikus().removeStation(number);
+}
+
+bool VPerifSendingFile::hasGoingFor(const std::string& number) const
+{
+    return std::any_of(queue.begin(), queue.end(), [&](const VListItemFile* item) {
+        return (item->getState() == 1 || item->getState() == 2) && item->getPeerNumber() == number;
+    });
 }
 
 bool VPerifSendingFile::hasReadyFor(const std::string& number) const

@@ -85,9 +85,13 @@ public:
     // A new pass over the send list: the queue is emptied.
     virtual void clearQueue();
     virtual void enqueue(VListItemFile* item);
+    // The row leaves the queue; its station leaves the stations to reach
+    // unless another queued row for it is still to go (hasGoingFor).
     virtual void dequeue(VListItemFile* item);
     // A queued row is ready (1) for the number.
     bool hasReadyFor(const std::string& number) const;
+    // A queued row for the number is ready (1) or being sent (2).
+    bool hasGoingFor(const std::string& number) const;
     // The station of the number cannot be reached: its ready rows fail
     // with the text; the next walk of the send list queues them again.
     void failStation(const std::string& number, const std::string& why);

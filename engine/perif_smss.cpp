@@ -101,6 +101,7 @@ void VPerifSMSs::reset(uint32_t)
     msgLength = 0;
     storagesListed = false;
     userSMS = nullptr;
+    copyIsRequest = false;
     mySMS = nullptr;
     scaKnown = 0;
     sentSCA.clear();

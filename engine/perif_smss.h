@@ -214,7 +214,8 @@ protected:
     // The request ends without a result: a send SendFailed, a store back
     // to SIMUnsent.
     void releaseRequest();
-    // The device copy of a send or store in flight goes.
+    // The device copy of a send or store in flight goes (the request as
+    // its own copy is only let go of).
     void dropUserSMS();
     // A send or store whose command went out got no final result: it ends
     // unsent (its outcome unknown); a store's memory is listed again, so
@@ -295,6 +296,10 @@ protected:
     bool pduSent = false;
     VTixSMSRecord* mySMS = nullptr;
     VTixSMSRecord* userSMS = nullptr;
+    // The device copy of the send in flight is the request itself (a
+    // message of the program's own, sent with its own PDU): no second
+    // record, and none to delete when the copy is let go.
+    bool copyIsRequest = false;
 
     // The memory of the last "AT+CPMS=" seen, and how many it named.
     std::string cpmsTarget;

@@ -200,18 +200,24 @@ void VPerifSMSs::commandSeen(const std::string& command)
         const bool send = CommandRest(command, "+CMGS=", rest);
         if (!send && !CommandRest(command, "+CMGW=", rest))
             return;
-        if (userSMS && l)
-            l->messageDeleted(userSMS);
-        userSMS = nullptr;
-        if (l) {
+        dropUserSMS();
+        if (l && send && mySMS && sendNotStore && mySMS->GetStorage() == VTixSMSList::ProgramStorage) {
+            // The page's own message goes with its own PDU (the tick sends
+            // it after the prompt): it is the program's copy of what the
+            // device sends, and the message stays one row while its result
+            // is awaited.
+            userSMS = mySMS;
+            copyIsRequest = true;
+        } else if (l) {
             // A stored copy's place is not known until "+CMGW: <index>"
             // (0 is a place on some devices): it stands apart meanwhile.
             userSMS = send || mem[1].empty() ? l->smsDoesExist(VTixSMSList::ProgramStorage, 0)
                                               : l->smsDoesExist(mem[1], nextIndexless--);
             if (modelWithoutSCA())
                 userSMS->SetPDUFormat(VTixSMS_pduFmtWoutSCA);
-            userSMS->SetState(send ? VTixSMS_stateBeingSent : VTixSMS_stateBeingStored);
         }
+        if (userSMS)
+            userSMS->SetState(send ? VTixSMS_stateBeingSent : VTixSMS_stateBeingStored);
         owner->beginSmsText();
         msgLength = StrToIntDef(rest, -1);
         ownPduWent = false;
@@ -625,7 +631,8 @@ void VPerifSMSs::onSmsPromptEnd(uint32_t, uint8_t cancelled)
         if (mySMS && sendInProgress && !pduSent)
             releaseRequest();
         escapeOwed = sent.length() > 0 && sent.at(sent.length() - 1) == '\r';
-    } else if (userSMS) {
+    } else if (userSMS && !copyIsRequest) {
+        // (The request holds what went: the tick built it from its PDU.)
         if (VTixSMSList* l = list())
             l->setPDUtext(userSMS->GetStorage(), userSMS->GetIndex(), msgLength, std::string(sent.view()),
                           modelWithoutSCA());

@@ -122,6 +122,7 @@ void VPerifSMSs::succeeded(uint32_t now)
         if (userSMS) {
             window().messageBox("CMSS / OK: userSMS!=NULL", "Error", VMainWindowLink::MB_ICONERROR);
             userSMS = nullptr;
+            copyIsRequest = false;
         }
         sendInProgress = false;
         pduSent = false;
@@ -280,8 +281,11 @@ void VPerifSMSs::endUnanswered(uint32_t now)
 void VPerifSMSs::dropUserSMS()
 {
     VTixSMSRecord* copy = userSMS;
+    const bool request = copyIsRequest;
     userSMS = nullptr;
-    if (copy)
+    copyIsRequest = false;
+    // The request as its own copy stays: it is the page's message.
+    if (copy && !request)
         if (VTixSMSList* l = list())
             l->messageDeleted(copy);
 }
@@ -296,8 +300,10 @@ void VPerifSMSs::listChanged(VTixItemOperation operation, VTixSMSRecord* sms)
         mySMS = nullptr;
         ownPduWent = false;
     }
-    if (sms == userSMS)
+    if (sms == userSMS) {
         userSMS = nullptr;
+        copyIsRequest = false;
+    }
 }
 
 void VPerifSMSs::joinUserAndMy(bool ok)
@@ -312,7 +318,9 @@ void VPerifSMSs::joinUserAndMy(bool ok)
     VTixSMS_textSMSstates result;
     if (!store) {
         result = ok ? VTixSMS_stateSIMSent : VTixSMS_stateSendFailed;
-        userSMS->SetState(result);
+        // The request as its own copy takes the result only when done.
+        if (!copyIsRequest)
+            userSMS->SetState(result);
     } else if (!ok) {
         dropUserSMS();
         return;
@@ -330,13 +338,18 @@ void VPerifSMSs::joinUserAndMy(bool ok)
     }
     if (mySMS) {
         // The device took the PDU we sent after the prompt: the request is
-        // done even where the copy, read back, builds other octets.
-        if (mySMS->pdusEqual(userSMS) || (ok && ownPduWent)) {
+        // done even where the copy, read back, builds other octets. As its
+        // own copy the request holds the same PDU whether it went or not:
+        // only its going tells (refused before the prompt, it goes again).
+        const bool went = copyIsRequest ? ownPduWent : mySMS->pdusEqual(userSMS) || (ok && ownPduWent);
+        if (went) {
             VTixSMSRecord* done = mySMS;
             mySMS = nullptr;
             ownPduWent = false;
             done->SetState(result);
-            if (done->GetStorage() == VTixSMSList::ProgramStorage && l)
+            // The copy takes the place of a message of the program's own,
+            // unless it is that message.
+            if (done->GetStorage() == VTixSMSList::ProgramStorage && l && !copyIsRequest)
                 l->messageDeleted(done);
         }
     }
@@ -352,4 +365,5 @@ void VPerifSMSs::joinUserAndMy(bool ok)
     if (userSMS && userSMS->GetPDUCount() == 0)
         dropUserSMS();
     userSMS = nullptr;
+    copyIsRequest = false;
 }

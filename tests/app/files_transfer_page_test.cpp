@@ -170,6 +170,8 @@ TEST_F(FilesTransferPage, ARowRemovedWhileSentLeavesTheListButNotTheTransfer)
     Tick();
     EXPECT_EQ(w().ListFilesOut->model()->rowCount(), 1);
     EXPECT_EQ(sender().getQueue().size(), 1u);
+    // The waiting row keeps its station to reach: it goes in the same call.
+    EXPECT_EQ(uniset().getHandlers().protikus().getStations(), std::vector<std::string>{"+420601000002"});
     // The transfer goes on with its row, and lets go of it at its end.
     EXPECT_EQ(sendList().getCount(), 2);
     EXPECT_EQ(sender().getCurrent(), row);

@@ -550,16 +550,32 @@ TEST_F(Sending, TheQueueNamesTheStationsToReach)
     // Names are what follows the last "/": other bytes are the name's own.
     EXPECT_EQ(VPerifSendingFile::FileNameOf("/x/y:z\\name.txt"), "y:z\\name.txt");
     EXPECT_EQ(VPerifSendingFile::FileNameOf("plain"), "plain");
-    // A removed row takes one entry of its number away.
+    // A removed row takes its number away only when no other queued row
+    // for it is still to go: "111" keeps c.
     rig.engine.removeSendFile(0);
     rig.run(10);
-    EXPECT_EQ(rig.protikus().getStations(), std::vector<std::string>({"222"}));
+    EXPECT_EQ(rig.protikus().getStations(), std::vector<std::string>({"222", "111"}));
     EXPECT_EQ(sender().getQueue().size(), 2u);
-    // Also a row that was never queued.
+    // Also a row that was never queued: b still goes to "222".
     rig.engine.addSendFile(rig.file("d", "4"), "222");
     rig.run(10);
     rig.engine.removeSendFile(rig.engine.getSendList().getCount() - 1);
     rig.run(10);
-    EXPECT_TRUE(rig.protikus().getStations().empty());
+    EXPECT_EQ(rig.protikus().getStations(), std::vector<std::string>({"222", "111"}));
     EXPECT_EQ(sender().getQueue().size(), 2u);
+    // The last row of a number takes it away.
+    rig.engine.removeSendFile(0);  // b
+    rig.run(10);
+    EXPECT_EQ(rig.protikus().getStations(), std::vector<std::string>({"111"}));
+    // A failed row is not to go: it keeps no station.
+    VListItemFile* c = sender().getQueue()[0];
+    ASSERT_EQ(c->getPeerNumber(), "111");
+    rig.queue(rig.file("e", "5"), "111");
+    c->setState(4);
+    rig.run(10);
+    ASSERT_EQ(sender().getQueue().size(), 2u);
+    rig.engine.removeSendFile(rig.engine.getSendList().getCount() - 1);
+    rig.run(10);
+    EXPECT_TRUE(rig.protikus().getStations().empty());
+    EXPECT_EQ(sender().getQueue().size(), 1u);
 }

@@ -258,20 +258,35 @@ TEST(SmsMends, PromptCancelledOrNeverShownReleasesTheRequest)
 
 TEST(SmsMends, OkAfterTheOwnPduEndsTheRequestEvenWhenTheCopyDiffers)
 {
+    // A message of the device's memory, edited, goes with its own PDU: the
+    // program keeps a copy of what went, apart from it.
     TSmsRig rig;
-    rig.ready();
-    VTixSMSRecord* draft = rig.draft("Ahoj");
-    rig.sms->wantSendWrite(draft, true);
-    ASSERT_EQ(rig.step(), "AT+CMGS=18\r");
-    rig.prompt("AT+CMGS=18");
-    ASSERT_EQ(rig.step(), std::string(kAhoj) + "\x1A");
-    // The draft no longer holds the octets the device got.
-    draft->SetText("Ahoj!");
-    EXPECT_FALSE(draft->pdusEqual(rig.sms->getUserSMS()));
+    rig.settle();
+    ASSERT_EQ(rig.stepUntilSent(11000), "AT+CMGL=4\r");
+    rig.answer("AT+CMGL=4", {"+CMGL: 3,2,,18", kAhoj});
+    VTixSMSRecord* stored = rig.at("SM", 3);
+    ASSERT_NE(stored, nullptr);
+    stored->SetText("Cau");
+    stored->create1part();
+    rig.sms->wantSendWrite(stored, true);
+    const std::string command = "AT+CMGS=" + std::to_string(stored->GetCMGWlen());
+    ASSERT_EQ(rig.stepUntilSent(1000), command + "\r");
+    rig.prompt(command);
+    const std::string pdu = stored->GetPDUText();
+    ASSERT_EQ(rig.step(), pdu + "\x1A");
+    VTixSMSRecord* copy = rig.sms->getUserSMS();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, stored);
+    EXPECT_EQ(copy->GetStorage(), "PC");
+    // The message no longer holds the octets the device got.
+    stored->SetText("Cau!");
+    EXPECT_FALSE(stored->pdusEqual(copy));
     rig.line("\r\n+CMGS: 4\r\n\r\nOK\r\n");
     EXPECT_EQ(rig.sms->getMySMS(), nullptr);
-    ASSERT_EQ(rig.list.getSMSCount(), 1);
-    EXPECT_EQ(rig.list.getSMS(0)->GetState(), VTixSMS_stateSIMSent);
+    EXPECT_EQ(stored->GetState(), VTixSMS_stateSIMSent);
+    ASSERT_EQ(rig.list.getSMSCount(), 2);
+    EXPECT_EQ(copy->GetState(), VTixSMS_stateSIMSent);
+    EXPECT_EQ(copy->GetPDUText(), pdu);
     EXPECT_EQ(rig.stepUntilSent(3000), "");
 }
 
@@ -372,7 +387,9 @@ TEST(SmsMends, RestartKeepsWhatOnlyTheProgramHolds)
     rig.sms->wantSendWrite(sending, true);
     ASSERT_EQ(rig.step(), "AT+CMGS=18\r");
     rig.prompt("AT+CMGS=18");
-    ASSERT_EQ(rig.list.getSMSCount(), 5);  // SM 1, the +CMT row, two drafts, the copy
+    // SM 1, the +CMT row, two drafts: the one being sent is its own copy.
+    ASSERT_EQ(rig.list.getSMSCount(), 4);
+    EXPECT_EQ(rig.sms->getUserSMS(), sending);
 
     rig.engine.restart(rig.now);  // a port glitch
     EXPECT_EQ(rig.at("SM", 1), nullptr);
@@ -448,22 +465,41 @@ TEST(SmsMends, MessageTheCodecCannotBuildIsRefusedOnce)
     EXPECT_EQ(rig.step(), "AT+CMGS=18\r");
 }
 
-TEST(SmsMends, EchoedSendLeavesOneCopy)
+// A composed message is its own copy of what the device sends: one row
+// from the command through its echo to the result.
+TEST(SmsMends, EchoedSendLeavesOneRow)
 {
     TSmsRig rig;
     rig.ready();
-    rig.sms->wantSendWrite(rig.draft("Ahoj"), true);
+    VTixSMSRecord* draft = rig.draft("Ahoj");
+    rig.sms->wantSendWrite(draft, true);
     ASSERT_EQ(rig.step(), "AT+CMGS=18\r");
-    ASSERT_NE(rig.sms->getUserSMS(), nullptr);
-    const int first = rig.sms->getUserSMS()->GetIndex();
+    EXPECT_EQ(rig.sms->getUserSMS(), draft);
+    EXPECT_EQ(rig.list.getSMSCount(), 1);
     rig.prompt("AT+CMGS=18");
-    // The echo made the copy anew; the first one went.
-    ASSERT_NE(rig.sms->getUserSMS(), nullptr);
-    EXPECT_EQ(rig.sms->getUserSMS()->GetIndex(), first + 1);
-    EXPECT_EQ(rig.list.getSMSByIndex("PC", first), nullptr);
-    EXPECT_EQ(rig.list.getSMSCount(), 2);
+    // The echo is recognised again: still the message itself.
+    EXPECT_EQ(rig.sms->getUserSMS(), draft);
+    EXPECT_EQ(rig.list.getSMSCount(), 1);
+    EXPECT_EQ(draft->GetState(), VTixSMS_stateBeingSent);
     ASSERT_EQ(rig.step(), std::string(kAhoj) + "\x1A");
+    EXPECT_EQ(rig.list.getSMSCount(), 1);
     rig.line("\r\n+CMGS: 1\r\n\r\nOK\r\n");
     ASSERT_EQ(rig.list.getSMSCount(), 1);
-    EXPECT_EQ(rig.list.getSMS(0)->GetState(), VTixSMS_stateSIMSent);
+    EXPECT_EQ(rig.list.getSMS(0), draft);
+    EXPECT_EQ(draft->GetState(), VTixSMS_stateSIMSent);
+    EXPECT_EQ(rig.sms->getUserSMS(), nullptr);
+    EXPECT_EQ(rig.sms->getMySMS(), nullptr);
+
+    // Refused after its PDU went: the message itself shows the failure,
+    // and Send takes it again.
+    rig.sms->wantSendWrite(draft, true);
+    ASSERT_EQ(rig.stepUntilSent(1000), "AT+CMGS=18\r");
+    rig.prompt("AT+CMGS=18");
+    ASSERT_EQ(rig.step(), std::string(kAhoj) + "\x1A");
+    rig.line("\r\n+CMS ERROR: 500\r\n");
+    ASSERT_EQ(rig.list.getSMSCount(), 1);
+    EXPECT_EQ(draft->GetState(), VTixSMS_stateSendFailed);
+    EXPECT_EQ(rig.sms->getMySMS(), nullptr);
+    rig.sms->wantSendWrite(draft, true);
+    EXPECT_EQ(rig.stepUntilSent(2000), "AT+CMGS=18\r");
 }
