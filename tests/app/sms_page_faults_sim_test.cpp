@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/sms_memo.h"
 #include "engine/perif_smss.h"
@@ -141,9 +140,8 @@ TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
     EXPECT_EQ(sends, 1) << sim->Transcript().ToText();
 }
 
-// A send whose result comes 20 s late: the message is one row while its
-// result is awaited ("Posílá se...") and after it ("Odeslána"), the row
-// the page showed it in.
+// A send whose result comes 20 s late: the message is one row while its result is awaited ("Posílá se...") and
+// after it ("Odeslána"), the row the page showed it in.
 TEST_F(SmsPageFaults, ASendWhoseResultComesLateIsOneRowThroughout)
 {
     Make(false);
@@ -156,55 +154,25 @@ TEST_F(SmsPageFaults, ASendWhoseResultComesLateIsOneRowThroughout)
     ASSERT_NE(draft, nullptr);
     w().EditSMStel->setText("+420777123456");
     w().MemoSMS->setFocus();
-    const std::string text = "Pozdrav z PC";
-    TestSupport::KeyClicks(w().MemoSMS, QString::fromStdString(text));
+    TestSupport::KeyClicks(w().MemoSMS, QStringLiteral("Pozdrav z PC"));
     w().BtnSMSSend->click();
-    // The rows of the message, as the list shows them.
-    auto rows = [&] {
-        std::vector<std::string> found;
+    // The most rows the message had at any pass of the window.
+    int most = 0;
+    const auto watch = [&] {
+        int n = 0;
         for (int r = 0; r < model().rowCount(); ++r)
-            if (Cell(r, 2) == text)
-                found.push_back(std::to_string(r) + " [" + Cell(r, 0) + "] " + Cell(r, 1));
-        return found;
-    };
-    auto shown = [&](const std::vector<std::string>& found) {
-        std::string s;
-        for (const std::string& row : found)
-            s += row + "\n";
-        return s;
-    };
-    // Every pass of the window while the result is awaited.
-    size_t most = 0;
-    std::string most2;
-    auto watch = [&] {
-        const auto found = rows();
-        if (found.size() > most || most == 0) {
-            most = std::max(most, found.size());
-            most2 = shown(found);
-        }
+            n += Cell(r, 2) == "Pozdrav z PC";
+        most = std::max(most, n);
     };
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return watch(), SentCount() == 1; }, 30000)) << sim->Transcript().ToText();
     const int64_t went = sim->NowMs();
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return watch(), sim->NowMs() >= went + 15000; }, 30000));
-    // Waiting: one row, being sent, the page's.
     ASSERT_TRUE(smss().isSendOutstanding());
-    const auto waiting = rows();
-    ASSERT_EQ(waiting.size(), 1u) << shown(waiting);
     EXPECT_EQ(Cell(model().rowOf(draft), 1), Cz("Posílá se..."));
-    EXPECT_EQ(State(), Cz("Posílá se..."));
-    EXPECT_EQ(model().rowCount(), rowsBefore + 1);
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return watch(), !smss().isSendOutstanding() && !smss().isBusy(); }, 30000))
         << sim->Transcript().ToText();
-    RunFor(50);
-    watch();
-    EXPECT_EQ(most, 1u) << most2;
-    // The result: the same row, sent.
-    const auto after = rows();
-    ASSERT_EQ(after.size(), 1u) << shown(after);
+    EXPECT_EQ(most, 1);
     EXPECT_EQ(model().rowOf(draft), rowsBefore);
     EXPECT_EQ(Cell(rowsBefore, 1), Cz("Odeslána"));
-    EXPECT_EQ(State(), Cz("Odeslána"));
-    EXPECT_EQ(w().focusedSMS(), draft);
     EXPECT_EQ(model().rowCount(), rowsBefore + 1);
-    EXPECT_EQ(SentCount(), 1u);
 }

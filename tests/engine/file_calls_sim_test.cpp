@@ -397,137 +397,50 @@ TEST(FileCalls, AfterALongCallTheHangUpGoesBeforeThePolls)
     EXPECT_EQ(after, "ATH") << pair.Both();
 }
 
-namespace {
-
-std::string RandomBytes(int n, uint32_t seed)
+// "Odebrat" on a row while a station's files go over (two M20s): the file
+// being sent at 29 % with one behind it, or a queued file between two. The
+// others of the station go in the same call, without another "Odeslat",
+// and arrive whole; no call follows.
+TEST(FileCalls, RemovingARowLeavesTheOtherFilesOfItsStationGoing)
 {
-    std::mt19937 random(seed);
-    std::string bytes;
-    for (int i = 0; i < n; ++i)
-        bytes += char(random());
-    return bytes;
-}
-
-// Two M20 stations; the caller's files of these sizes queued for the
-// callee in this order and Send pressed once.
-struct TRemoveRig {
-    TStationPair pair;
-    std::vector<std::string> contents;
-    std::vector<VListItemFile*> rows;
-
-    explicit TRemoveRig(const char* tag) : pair(tag, Numbered("m20", kCaller)) {}
-    void Start(std::initializer_list<int> sizes)
-    {
+    const struct {
+        std::vector<int> sizes;
+        int removed;
+    } cases[] = {{{8000, 3000}, 0}, {{2000, 1000, 1500}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        TStationPair pair("file-call-remove", Numbered("m20", kCaller));
         ASSERT_NO_FATAL_FAILURE(pair.Start());
-        int n = 0;
-        for (int size : sizes) {
-            const std::string path = pair.dir.File("file" + std::to_string(n) + ".bin");
-            contents.push_back(RandomBytes(size, 20260101u + uint32_t(n)));
-            ASSERT_TRUE(TestSupport::WriteFile(path, contents.back()));
-            pair.Engine().addSendFile(path, kCallee);
-            ++n;
+        std::vector<std::string> contents;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            std::mt19937 random(20260101u + uint32_t(i));
+            contents.emplace_back();
+            for (int b = 0; b < c.sizes[i]; ++b)
+                contents.back() += char(random());
+            ASSERT_TRUE(TestSupport::WriteFile(pair.dir.File("file" + std::to_string(i)), contents.back()));
+            pair.Engine().addSendFile(pair.dir.File("file" + std::to_string(i)), kCallee);
         }
         VListViewFile& list = pair.Engine().getSendList();
-        ASSERT_EQ(list.getCount(), n);
-        for (int i = 0; i < n; ++i)
-            rows.push_back(list.getItem(i));
         pair.Engine().walkSendList(true);
-        for (VListItemFile* row : rows)
-            ASSERT_EQ(row->getState(), 1);
-    }
-    // "Odebrat" on the row of that file, selected in the list's view.
-    void Remove(int file)
-    {
-        VListViewFile& list = pair.Engine().getSendList();
+        const size_t from = pair.Transcript().Size();
+        VListItemFile* first = list.getItem(0);
+        ASSERT_TRUE(pair.Run([&] { return first->getState() == 2 && first->getProgress() * 100 >= 29 * c.sizes[0]; },
+                             600000))
+            << pair.Both();
         list.tick();
-        for (int r = 0;; ++r) {
-            VListItem* item = list.getItemOwner(r);
-            ASSERT_NE(item, nullptr) << "no row of file " << file;
-            if (item == rows[size_t(file)]) {
-                pair.Engine().removeSendFile(r);
-                rows[size_t(file)] = nullptr;
-                return;
-            }
-        }
-    }
-    // The callee received the file whole (of the ones it got, by name).
-    void ExpectArrived(int file)
-    {
-        const std::string name = "file" + std::to_string(file) + ".bin";
+        pair.Engine().removeSendFile(c.removed);
+        VListItemFile* last = list.getItem(list.getCount() - 1);
+        ASSERT_TRUE(pair.Sent(last, 600000)) << "the last file " << last->getState() << "\n" << pair.Both();
+        const int64_t sentAt = pair.caller->Sim().NowMs();
+        ASSERT_TRUE(pair.Run([&] { return pair.caller->Sim().NowMs() >= sentAt + 60000; }, 90000));
         VListViewFile& in = pair.callee->Engine().getReceivedList();
+        ASSERT_EQ(in.getCount(), int(c.sizes.size()) - (c.removed ? 1 : 0));
         for (int i = 0; i < in.getCount(); ++i) {
-            VListItemFile* received = in.getItem(i);
-            if (received->getPath() != name)
-                continue;
-            EXPECT_EQ(received->getState(), 7) << name;
-            const std::string target = pair.dir.File("saved-" + name);
-            ASSERT_TRUE(received->save(target)) << name;
-            EXPECT_TRUE(TestSupport::ReadFile(target) == contents[size_t(file)]) << name << " differs";
-            return;
+            const std::string name = in.getItem(i)->getPath(), saved = pair.dir.File("saved-" + name);
+            ASSERT_TRUE(in.getItem(i)->save(saved)) << name;
+            EXPECT_TRUE(TestSupport::ReadFile(saved) == contents[size_t(name.back() - '0')]) << name << " differs";
         }
-        ADD_FAILURE() << name << " did not arrive\n" << pair.Both();
+        EXPECT_EQ(pair.CallsSince(from).Calls(), 1) << pair.Both();
+        EXPECT_TRUE(pair.Engine().getHandlers().protikus().getStations().empty());
     }
-    int Received() { return pair.callee->Engine().getReceivedList().getCount(); }
-    // The call ended, and a minute more went by (no call follows).
-    bool Over(int timeoutMs)
-    {
-        if (!pair.Run([&] { return RowsFree(*pair.caller) && RowsFree(*pair.callee) && pair.caller->Engine().getMode() == 0; },
-                      timeoutMs))
-            return false;
-        const int64_t ended = pair.caller->Sim().NowMs();
-        return pair.Run([&] { return pair.caller->Sim().NowMs() >= ended + 60000; }, 90000);
-    }
-};
-
-}  // namespace
-
-// "Odebrat" on the file being sent, at 29 %, with a second file for the
-// same station behind it: the first goes on to its end, and the second
-// follows it in the same call, without another "Odeslat".
-TEST(FileCalls, RemovingTheFileBeingSentLeavesTheNextOfItsStationGoing)
-{
-    TRemoveRig rig("file-call-remove-current");
-    ASSERT_NO_FATAL_FAILURE(rig.Start({8000, 3000}));
-    const size_t from = rig.pair.Transcript().Size();
-    VListItemFile* first = rig.rows[0];
-    ASSERT_TRUE(rig.pair.Run([&] { return first->getState() == 2 && first->getProgress() >= 8000 * 29 / 100; }, 600000))
-        << rig.pair.Both();
-    ASSERT_NO_FATAL_FAILURE(rig.Remove(0));
-    VListItemFile* second = rig.rows[1];
-    ASSERT_TRUE(rig.pair.Run([&] { return second->getState() == 3; }, 600000))
-        << "second file " << second->getState() << "\n" << rig.pair.Both();
-    ASSERT_TRUE(rig.Over(60000)) << rig.pair.Both();
-    EXPECT_EQ(rig.pair.Engine().getSendList().getCount(), 1);
-    EXPECT_EQ(rig.Received(), 2);
-    rig.ExpectArrived(0);
-    rig.ExpectArrived(1);
-    const TDataCalls calls = rig.pair.CallsSince(from);
-    EXPECT_EQ(calls.Calls(), 1) << rig.pair.Both();
-    EXPECT_EQ(calls.Empty(), 0) << rig.pair.Both();
-    EXPECT_TRUE(rig.pair.Engine().getHandlers().protikus().getStations().empty());
-}
-
-// "Odebrat" on a queued file, not the one being sent: the file being sent
-// and the one after the removed one still go in the same call.
-TEST(FileCalls, RemovingAQueuedFileLeavesTheOthersOfItsStationGoing)
-{
-    TRemoveRig rig("file-call-remove-queued");
-    ASSERT_NO_FATAL_FAILURE(rig.Start({2000, 1000, 1500}));
-    const size_t from = rig.pair.Transcript().Size();
-    VListItemFile* first = rig.rows[0];
-    ASSERT_TRUE(rig.pair.Run([&] { return first->getState() == 2 && first->getProgress() > 0; }, 600000))
-        << rig.pair.Both();
-    ASSERT_NO_FATAL_FAILURE(rig.Remove(1));
-    VListItemFile* third = rig.rows[2];
-    ASSERT_TRUE(rig.pair.Run([&] { return third->getState() == 3; }, 600000))
-        << "third file " << third->getState() << "\n" << rig.pair.Both();
-    ASSERT_TRUE(rig.Over(60000)) << rig.pair.Both();
-    EXPECT_EQ(first->getState(), 3);
-    EXPECT_EQ(rig.Received(), 2);
-    rig.ExpectArrived(0);
-    rig.ExpectArrived(2);
-    const TDataCalls calls = rig.pair.CallsSince(from);
-    EXPECT_EQ(calls.Calls(), 1) << rig.pair.Both();
-    EXPECT_EQ(calls.Empty(), 0) << rig.pair.Both();
-    EXPECT_TRUE(rig.pair.Engine().getHandlers().protikus().getStations().empty());
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <tuple>
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
@@ -301,18 +300,6 @@ struct GoneSilent : LastingFault {
                 return e.ms;
         return -1;
     }
-    // What the device sent after the first such command.
-    std::string answerTo(const std::string& prefix, int64_t fromMs)
-    {
-        std::string out;
-        bool ran = false;
-        for (const auto& e : transcript().Entries()) {
-            ran = ran || (e.direction == TDirection::Command && e.ms > fromMs && e.data.starts_with(prefix));
-            if (ran && e.direction == TDirection::Sent)
-                return e.data;
-        }
-        return out;
-    }
     // Lines starting with `prefix` after `fromMs`: commands run, or bytes the device got.
     int countAfter(const std::string& prefix, int64_t fromMs, TDirection d = TDirection::Command)
     {
@@ -356,28 +343,43 @@ TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatW
         EXPECT_GT(countAfter(command, onAt), 0) << command;
 }
 
-// A device that restarts without going quiet (a power dip: its set-up
-// gone, its card asking for the PIN), announced by "^SYSSTART" or not, with
-// coded errors or refusing them: found within its time, set up again with
-// the configured PIN sent once, the messages listed again; meanwhile the
-// state is shown, never "ready" with the old values.
-struct Restarted : GoneSilent, ::testing::WithParamInterface<std::tuple<bool, const char*, int>> {};
+// A device that restarts without going quiet (a power dip: its set-up gone, its card asking for the PIN), announced
+// by "^SYSSTART" or not, with coded errors or refusing them: found within its time; on Yes set up again with the
+// configured PIN sent once and the messages listed again, meanwhile never shown "ready" with the old values. Left
+// idle first, it is checked once a minute and nothing changes; a No is not asked again every minute, and the card
+// still gets its PIN.
+struct TDip {
+    const char* name;
+    bool announced;
+    const char* fault;
+    int64_t withinMs, idleMs;
+    int answer;
+};
+void PrintTo(const TDip& dip, std::ostream* out) { *out << dip.name; }
+struct Restarted : GoneSilent, ::testing::WithParamInterface<TDip> {};
 
-TEST_P(Restarted, IsFoundAndSetUpAgainWithThePinOnce)
+TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
 {
-    const auto& [announced, fault, withinMs] = GetParam();
+    const TDip& c = GetParam();
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.sim = ModemSim::TSimCard::Pin;
     p.pin = "2468";
-    p.siemensUrcs = announced;
-    if (*fault)
-        p.faults.push_back(fault);
+    p.siemensUrcs = c.announced;
+    if (*c.fault)
+        p.faults.push_back(c.fault);
     ASSERT_NO_FATAL_FAILURE(boot(p));
-    rig->window.texts[W::EditPIN] = "2468";
     m().cpin().setPIN("2468");
     rig->window.checked[W::CheckTestSignal] = true;
-    rig->window.defaultAnswer = W::IDYES;  // the PIN, the reset
+    rig->window.answers = {W::IDYES, c.answer};  // the PIN, then the reset (Yes to the PIN again)
+    rig->window.defaultAnswer = W::IDYES;
     ASSERT_TRUE(until([&] { return m().cpin().isReady() && countAfter("AT+CMGL", 0) > 0 && !m().isBusy(); })) << dump();
+    if (c.idleMs > 0) {
+        const int64_t readyAt = now();
+        ASSERT_NO_FATAL_FAILURE(run(c.idleMs));
+        const int checks = countAfter("AT+CMEE?", readyAt);
+        EXPECT_TRUE(checks >= 2 && checks <= 4 && rig->window.messages.size() == 1u) << checks << dump();
+        EXPECT_EQ(countAfter("AT+CSCS?", readyAt), 0);
+    }
     const int64_t onAt = now() + 3000;
     rig->Sim().RunScriptLine("at 3000 poweron");
     // Once the card is known locked, until its PIN: never "ready", no operator.
@@ -386,52 +388,25 @@ TEST_P(Restarted, IsFoundAndSetUpAgainWithThePinOnce)
         const bool pinSent = countAfter("AT+CPIN=", onAt) > 0;
         staleShown = staleShown || (!m().cpin().isReady() && !pinSent &&
                                     (rig->Engine().getState() == 0 || m().cops().hasOperator()));
-        return pinSent && countAfter("AT+CMGL", firstAfter("AT+CPIN=", onAt)) > 0 && !m().guard().onLine();
+        return pinSent && m().cpin().isReady() && !m().guard().onLine() &&
+               (c.answer == W::IDNO || countAfter("AT+CMGL", firstAfter("AT+CPIN=", onAt)) > 0);
     }, 120000)) << busy() << dump();
-    // Found by its sign or by the check of an idle minute; the card asked once the question got its Yes.
+    // Found by its sign or by the check of an idle minute (the card asked after the question's Yes).
     const int64_t mode = firstAfter("AT+CMEE?", onAt), card = firstAfter("AT+CPIN?", onAt);
-    EXPECT_LT((mode > 0 && mode < card ? mode : card) - onAt, withinMs) << dump();
-    EXPECT_LT(firstAfter("AT+CPIN?", onAt) - onAt, withinMs + 15000) << dump();
+    EXPECT_LT((mode > 0 && mode < card ? mode : card) - onAt, c.withinMs) << dump();
     EXPECT_FALSE(staleShown) << dump();
+    EXPECT_FALSE(answeredAfter("+CMS ERROR", firstAfter("AT+CPIN=", onAt))) << dump();
+    ASSERT_NO_FATAL_FAILURE(run(c.answer == W::IDNO ? 190000 : 0));
     EXPECT_EQ(countAfter("AT+CPIN=\"2468\"", onAt), 1) << dump();
-    EXPECT_EQ(answerTo("AT+CMGL", firstAfter("AT+CPIN=", onAt)).find("OK\r\n") != std::string::npos, true) << dump();
+    EXPECT_EQ(rig->window.messages.size(), c.answer == W::IDNO ? 2u : 3u) << "the PIN, the reset, the PIN again";
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
-                         ::testing::Values(std::make_tuple(true, "", 10000), std::make_tuple(false, "", 70000),
-                                           std::make_tuple(false, "+CMEE= answer ERROR", 70000)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Announced" : "Silent") +
-                                    (*std::get<1>(info.param) ? "NoCodedErrors" : "");
-                         });
-
-// A device that did not restart is checked once in an idle minute and
-// nothing changes; one that did, with a No to the question, is not asked
-// again every minute, and its card still gets the PIN.
-TEST_F(GoneSilent, IdleChecksOnceAMinuteAndANoIsNotAskedAgain)
-{
-    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
-    p.sim = ModemSim::TSimCard::Pin;
-    p.pin = "2468";
-    ASSERT_NO_FATAL_FAILURE(boot(p));
-    m().cpin().setPIN("2468");
-    rig->window.answers = {W::IDYES, W::IDNO};  // the PIN, then the reset
-    ASSERT_TRUE(until([&] { return rig->Engine().getState() == 0; })) << dump();
-    const int64_t readyAt = now();
-    ASSERT_NO_FATAL_FAILURE(run(190000));
-    const int checks = countAfter("AT+CMEE?", readyAt);
-    EXPECT_TRUE(checks >= 2 && checks <= 4) << checks << dump();
-    EXPECT_EQ(rig->window.messages.size(), 1u) << "the PIN only";
-    EXPECT_EQ(countAfter("AT+CSCS?", readyAt), 0);
-    EXPECT_EQ(rig->Engine().getState(), 0);
-
-    const int64_t onAt = now() + 1000;
-    rig->Sim().RunScriptLine("at 1000 poweron");
-    ASSERT_NO_FATAL_FAILURE(run(190000));
-    EXPECT_EQ(rig->window.messages.size(), 2u) << dump();
-    EXPECT_EQ(countAfter("AT+CPIN=\"2468\"", onAt), 1) << dump();
-    EXPECT_TRUE(m().cpin().isReady());
-}
+                         ::testing::Values(TDip{"Announced", true, "", 10000, 0, W::IDYES},
+                                           TDip{"Silent", false, "", 70000, 0, W::IDYES},
+                                           TDip{"SilentNoCodedErrors", false, "+CMEE= answer ERROR", 70000, 0, W::IDYES},
+                                           TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Long waits are no silence: a fault of the start, or a command typed once ready with the echo off; watched so many ms.
 struct NoSilence : GoneSilent, ::testing::WithParamInterface<std::array<std::string, 3>> {};

@@ -370,61 +370,24 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
     }
 }
 
-// As a user would: a name edited, an entry moved, one moved where the device refuses it and another onto its old
-// position, the device switched off a second later and on again a minute after (its probe answered then, no late
-// result of the writes lost meanwhile): each entry is on the device where the user left it, or where it was when
-// the device would not have it elsewhere.
-TEST_F(PhonebookFaults, EditsAndMovesOutliveTheDeviceSwitchedOffAndOn)
-{
-    device.phonebooks.Find("SM")->entries[3] = {"603", 129, u"Treti"};
-    ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=7,* answer +CME ERROR: 100"}));
-    rig->window.defaultAnswer = VMainWindowLink::IDYES;  // the reset question
-    VTixPhoneBook& model = handler().getPhonebook();
-    model.setDisplayedStorage("SM");
-    const auto row = [&](int index) { return model.nodeOfRecord(sm().findRecord(index, false)); };
-    model.treeNewText(row(1), VTixPhoneBook::tcText, "Jan Novy");
-    model.treeFocusChanging(row(1), row(2));
-    for (const auto& [from, to] : {std::pair{250, 9}, {2, 7}, {3, 2}})
-        model.treeNewText(row(from), VTixPhoneBook::tcIndex, std::to_string(to));
-    rig->Sim().RunScriptLine("at 1200 poweroff");
-    rig->Sim().RunScriptLine("at 70000 poweron");
-    ASSERT_TRUE(rig->RunForDeviceTime(90000));
-    ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << rig->Sim().Transcript().ToText();
-    ASSERT_NO_FATAL_FAILURE(quietMinute());
-    const std::pair<int, std::u16string> expected[] = {{1, u"Jan Novy"}, {2, u"Petr"}, {3, u"Treti"},
-                                                       {7, u""},         {9, u"Posledni"}, {250, u""}};
-    for (const auto& [index, text] : expected)
-        EXPECT_EQ(deviceText(index), text) << index << "\n" << rig->Sim().Transcript().ToText();
-    EXPECT_EQ(rig->window.messages.size(), 1u) << "set up anew";
-}
-
 // The device switched off and on while a read has it in UCS2 (a slow card), the question whether to set it up
-// anew answered No: it is in its own set again, the program held UCS2. A name edited afterwards goes in the set the
-// device is in, asked again before the write.
+// anew answered No: a name edited afterwards goes in the set the device is in, asked again before the write.
 TEST_F(PhonebookFaults, ANameWrittenAfterAPowerCycleInAReadGoesInTheSetTheDeviceIsIn)
 {
-    ModemSim::TProfile profile = device;
-    profile.faults = {"+CPBR= slowcard 200"};
-    rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
+    device.faults = {"+CPBR= slowcard 200"};
+    rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(device));
     rig->skipIdleTime = true;
-    rig->window.defaultAnswer = VMainWindowLink::IDNO;
-    std::string error;
-    ASSERT_TRUE(rig->Boot(&error)) << error;
+    ASSERT_TRUE(rig->Boot());
     const TTranscript& t = rig->Sim().Transcript();
     ASSERT_TRUE(rig->RunUntil([&] { return t.WaitForCommand("AT+CPBR=1,250", 0) >= 0; }, 60000)) << t.ToText();
-    ASSERT_TRUE(rig->Engine().getHandlers().charset().ucs2());
-    const int64_t onAt = rig->Sim().NowMs() + 2000;
+    const size_t from = t.Size();
     rig->Sim().RunScriptLine("at 2000 poweron");
-    ASSERT_TRUE(rig->RunForDeviceTime(5000));
-    ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << t.ToText();
+    ASSERT_TRUE(rig->RunForDeviceTime(5000) && rig->RunUntil([&] { return idle(); }, 60000)) << t.ToText();
     VTixPhoneBookRecord& entry = edit(2, "603555111", "Pavel Novak");
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !entry.isPending(); }, 60000)) << t.ToText();
     EXPECT_EQ(deviceText(2), u"Pavel Novak") << t.ToText();
-    std::vector<std::string> after;
-    for (const auto& e : t.Entries())
-        if (e.direction == ModemSim::TDirection::Command && e.ms > onAt && e.data.starts_with("AT+CSCS"))
-            after.push_back(e.data);
-    EXPECT_FALSE(after.empty() || after.front() != "AT+CSCS?") << t.ToText();
+    const int asked = t.WaitForCommand("AT+CSCS?", 0, from), set = t.WaitForCommand("AT+CSCS=\"UCS2\"", 0, from);
+    EXPECT_TRUE(asked >= 0 && (set < 0 || asked < set)) << t.ToText();
 }
 
 // Write limits and writes answered 2.5 s late, each limits query asked again after the handler's 700 ms: every

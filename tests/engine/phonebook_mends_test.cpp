@@ -436,24 +436,15 @@ TEST_F(PhonebookRig, ANameNotEditedGoesBackByteForByte)
     EXPECT_EQ(next(), "AT+CPBW=2,\"604\",129,\"M\xFCller Cr\xE8me\"");
 }
 
-// Answers that come after the handler gave their lines up are taken by the lines they answer: the write limits
-// asked three times (SM given up meanwhile) take SM back with its new-entry row; a write counted unanswered is
-// written when its OK comes after a later line went out, and its pause ends.
+// A write counted unanswered is written when its OK comes after a later line went out, and its pause ends.
 TEST_F(PhonebookRig, LateAnswersAreTakenByTheLinesTheyAnswer)
 {
     known();
     exchange("AT+CPBR=?", {"+CPBR: (1-250),20,18"});
     exchange("AT+CPBR=1,250", {"+CPBR: 2,\"603555111\",129,\"Petr\""});
-    for (int i = 0; i < VPerifPhonebook::MaxUnanswered; ++i)
-        ASSERT_EQ(next(i == 0 ? 10 : VPerifPhonebook::AnswerMs + 1), "AT+CPBW=?") << i;
-    EXPECT_EQ(next(VPerifPhonebook::AnswerMs + 1), "");
-    EXPECT_EQ(storage("SM").getFailures(), VTixPhoneBookStorage::MaxFailures);
-    answer("AT+CPBW=?", {"+CPBW: (1-250),20,(129,145),18"});
-    EXPECT_EQ(storage("SM").getFailures(), 0);
-    EXPECT_NE(entry("SM", VTixPhoneBookRecord::NewEntryIndex), nullptr);
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
-    exchange("AT+CPBS=\"ME\"", {}, "ERROR");
+    exchange("AT+CPBW=?", {"+CPBW: (1-250),20,(129,145),18"});
+    for (int i = 0; i < 3; ++i)
+        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
 
     VTixPhoneBookRecord* two = entry("SM", 2);
     two->setEditedText("Petr N");

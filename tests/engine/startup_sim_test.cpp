@@ -298,36 +298,25 @@ TEST_F(StartupOnSim, BaudRateSwitchesUntilTheDeviceAnswers)
     EXPECT_TRUE(m().power().isFullPower());
 }
 
-// What the device sent while nobody listened (the end of another
-// program's data call) is no answer: the probes find the device.
-TEST_F(StartupOnSim, OldBytesInThePortAreNoAnswer)
-{
-    boot(ModemSim::TProfile::Builtin("tc35"));
-    ASSERT_TRUE(rig->RunUntil([&] { return m().active().isAnswering(); }, 15000)) << dump();
-    rig->Port().StopComm();
-    rig->Sim().InjectBytes(std::string("\x80\x05\xB0\xA0\x01zz\x11", 9) + "\r\nNO CARRIER\r\n");
-    ASSERT_TRUE(transcript().WaitForSent("NO CARRIER", 5000));
-    rig->received.clear();
-    rig->Port().StartComm();
-    ASSERT_TRUE(rig->RunUntil([&] { return rig->received.find("OK\r\n") != std::string::npos; }, 15000)) << dump();
-    EXPECT_EQ(rig->received.find("AT\r\r\nOK\r\n"), 0u) << rig->received;
-    EXPECT_TRUE(m().active().isAnswering());
-}
-
-// A device at 9600 baud found again when the port is opened again at a
-// rate it does not take: the search starts afresh.
-TEST_F(StartupOnSim, AReopenedPortSearchesAfresh)
+// A device at 9600 baud, the port closed and opened again at 19200 with
+// what the device sent meanwhile (the end of another program's data call)
+// waiting in it: those bytes are no answer; the search starts afresh and
+// finds the device at its rate.
+TEST_F(StartupOnSim, AReopenedPortSearchesAfreshAndOldBytesAreNoAnswer)
 {
     make(ModemSim::TProfile::Builtin("m20"), true);
     window().texts[W::EditPIN] = "0000";
     window().answers = {W::IDYES};
     start();
     ASSERT_TRUE(waitStarted()) << dump();
-    rig->Port().SetBaudRate(TBaudRate::__19200);
     rig->Port().StopComm();
+    rig->Sim().InjectBytes(std::string("\x80\x05\xB0\xA0\x01zz\x11", 9) + "\r\nNO CARRIER\r\n");
+    ASSERT_TRUE(transcript().WaitForSent("NO CARRIER", 5000)) << dump();
+    rig->received.clear();
+    rig->Port().SetBaudRate(TBaudRate::__19200);
     rig->Port().StartComm();
-    const size_t from = transcript().Size();
-    ASSERT_TRUE(rig->RunUntil([&] { return transcript().WaitForCommand("AT", 0, from) >= 0; }, 15000)) << dump();
+    ASSERT_TRUE(rig->RunUntil([&] { return rig->received.find("OK\r\n") != std::string::npos; }, 15000)) << dump();
+    EXPECT_EQ(rig->received.find("AT\r\r\nOK\r\n"), 0u) << rig->received;
     EXPECT_EQ(rig->Port().GetBaudRate(), TBaudRate::___9600);
 }
 
