@@ -107,8 +107,23 @@ void VPerifActive::switchBaudRate()
     TVTSComm32* port = owner->serialPort();
     if (!port)
         return;
-    port->SetBaudRate(port->GetBaudRate() == TBaudRate::__19200 ? TBaudRate::___9600
-                                                                 : TBaudRate::__19200);
+    // 19200 and 9600 in turn; a device last heard at another rate (or a
+    // port opened at one) gets that rate back in the round, or a device
+    // gone quiet at 115200 would never be found again.
+    const TBaudRate rate = port->GetBaudRate();
+    const bool homeElse = homeRate != TBaudRate::__19200 && homeRate != TBaudRate::___9600;
+    if (rate == TBaudRate::__19200)
+        port->SetBaudRate(TBaudRate::___9600);
+    else if (rate == TBaudRate::___9600 && homeElse)
+        port->SetBaudRate(homeRate);
+    else
+        port->SetBaudRate(TBaudRate::__19200);
+}
+
+void VPerifActive::noteHomeRate()
+{
+    if (const TVTSComm32* port = owner->serialPort())
+        homeRate = port->GetBaudRate();
 }
 
 void VPerifActive::askReset(uint32_t now)
@@ -240,6 +255,7 @@ void VPerifActive::watchPort(uint32_t now)
         portSeen = true;
         seenSession = session;
         setLastSendTime(now);
+        noteHomeRate();
     }
 }
 
@@ -464,6 +480,7 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
     answerTime = now;
     state = stSettling;
     probeEchoes = 0;
+    noteHomeRate();
     if (away)
         deviceEvent(deBack, now);
     if (checkAsked != ckNone)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/perif.h"
+#include "serial/comm_types.h"
 
 // The link watcher, first of the handlers: finds out whether a device
 // answers on the open port, wakes a device stuck in a data or text state
@@ -133,6 +134,8 @@ private:
     // Where an answer that settled, or a line given up, leaves the watcher.
     void toSettled();
     void switchBaudRate();
+    // The rate the device was last heard at (or the port opened at).
+    void noteHomeRate();
     void askReset(uint32_t now);
     // The probe steps while nothing answers.
     void probeCycle(uint32_t now);
@@ -164,6 +167,7 @@ private:
     TState state = stProbing;
     bool rawStepDue = false;
     int baudCountdown = 2;
+    TBaudRate homeRate = TBaudRate::__19200;
     std::string savedCommand;
     uint32_t answerTime = 0;
     bool resetQuestion = false;

@@ -5,6 +5,8 @@
 // the reset recovery and the power handler's port restart and RTS pulse).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <memory>
 #include <string>
@@ -318,6 +320,25 @@ TEST_F(StartupOnSim, AReopenedPortSearchesAfreshAndOldBytesAreNoAnswer)
     ASSERT_TRUE(rig->RunUntil([&] { return rig->received.find("OK\r\n") != std::string::npos; }, 15000)) << dump();
     EXPECT_EQ(rig->received.find("AT\r\r\nOK\r\n"), 0u) << rig->received;
     EXPECT_EQ(rig->Port().GetBaudRate(), TBaudRate::___9600);
+}
+
+// A device at 115200 baud gone quiet (switched off) is probed at 19200 and
+// 9600 too, and at its own rate again: found once it is back.
+TEST_F(StartupOnSim, ADeviceGoneQuietAtAnotherRateIsFoundAgainAtIt)
+{
+    ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
+    profile.baud = 115200;
+    make(profile, true);
+    start();
+    rig->Port().SetBaudRate(TBaudRate::_115200);
+    ASSERT_TRUE(waitStarted()) << dump();
+    rig->Sim().RunScriptLine("at 1000 poweroff");
+    ASSERT_TRUE(rig->RunUntil([&] { return m().active().isContactLost(); }, 90000)) << dump();
+    rig->Sim().RunScriptLine("at 5000 poweron");
+    ASSERT_TRUE(rig->RunUntil([&] { return started() && !m().active().isContactLost(); }, 90000)) << dump();
+    const std::vector<uint32_t> rates = rig->TestPorts()->BaudRates();
+    EXPECT_NE(std::find(rates.begin(), rates.end(), 9600u), rates.end());
+    EXPECT_EQ(rig->Port().GetBaudRate(), TBaudRate::_115200);
 }
 
 TEST_F(StartupOnSim, FivePlainErrorsAskOnceAndYesSetsTheDeviceUpAgain)
