@@ -25,11 +25,6 @@ bool StartsWithAT(const TInputBuffer& tx)
     return v.size() >= 2 && (v[0] == 'A' || v[0] == 'a') && (v[1] == 'T' || v[1] == 't');
 }
 
-bool StartsWithIC(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && Platform::SameTextIC(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 VPerifActive::VPerifActive(VUniSET* owner) : VPerif(owner) {}
@@ -394,8 +389,8 @@ bool VPerifActive::IsLockedCardResult(std::string_view line)
 {
     if (!line.ends_with("\r\n") || line.size() < 14)
         return false;
-    const bool cme = StartsWithIC(line, "+CME ERROR: ");
-    if (!cme && !StartsWithIC(line, "+CMS ERROR: "))
+    const bool cme = HandlerText::StartsIC(line, "+CME ERROR: ");
+    if (!cme && !HandlerText::StartsIC(line, "+CMS ERROR: "))
         return false;
     const std::string what = HandlerText::UpperAscii(line.substr(12, line.size() - 14));
     if (cme ? (what == "11" || what == "12") : (what == "311" || what == "312"))
@@ -455,16 +450,16 @@ void VPerifActive::watchSigns(uint32_t now, std::string_view line)
         if (!card.empty() && HandlerText::UpperAscii(card) != "READY")
             checkFoundLoss = true;
     }
-    if (kind == VCommandGuard::lkUnsolicited && StartsWithIC(line, "+CREG: ")) {
+    if (kind == VCommandGuard::lkUnsolicited && HandlerText::StartsIC(line, "+CREG: ")) {
         registrationReported = true;
         return;
     }
     if (!setUpToLose() || state == stProbing || state == stWoken)
         return;
     const bool sign =
-        StartsWithIC(line, "^SYSSTART") ||
+        HandlerText::StartsIC(line, "^SYSSTART") ||
         (kind == VCommandGuard::lkFinal && modem().cpin().isReady() && IsLockedCardResult(line)) ||
-        (kind == VCommandGuard::lkUnsolicited && StartsWithIC(line, "+CPIN: ") &&
+        (kind == VCommandGuard::lkUnsolicited && HandlerText::StartsIC(line, "+CPIN: ") &&
          HandlerText::UpperAscii(extractStringIC("+CPIN: ", "\r\n")) != "READY");
     if (sign)
         deviceEvent(deRestartSign, now);
