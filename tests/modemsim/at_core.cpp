@@ -127,7 +127,7 @@ void TAtCore::Process(char c, int64_t now)
             Echo(std::string(1, c), now);
             state_ = TInputState::Idle;
             lastLine_ = line_;
-            ExecuteLine(line_, now);
+            ExecuteLine(lastLine_, now);
         } else if (c == bs) {
             Echo(std::string(1, c), now);
             if (!line_.empty())
@@ -147,8 +147,14 @@ void TAtCore::Process(char c, int64_t now)
 void TAtCore::ExecuteLine(const std::string& line, int64_t now)
 {
     transcript_.Add(TDirection::Command, echoed_ + line);
-    if (lineListener_)
+    if (lineListener_) {
+        // A script step may restart the device as the line arrives: the
+        // command is lost with everything the device held, unanswered.
+        const uint64_t clears = clears_;
         lineListener_(echoed_ + line, now);
+        if (clears != clears_)
+            return;
+    }
 
     TReply final;
     // Answers leave in the order of their commands, also when the device
@@ -373,6 +379,7 @@ int TAtCore::NextPumpMs(int64_t now) const
 
 void TAtCore::Clear()
 {
+    ++clears_;
     out_.clear();
     held_.clear();
     line_.clear();

@@ -73,6 +73,8 @@ private:
     TTranscript& transcript_;
     TWriter writer_;
     TLineListener lineListener_;
+    // Counts the restarts (Clear) so that a command cut by one is dropped.
+    uint64_t clears_ = 0;
     TRawInput rawInput_;
     uint64_t rawSerial_ = 0;
 

@@ -24,6 +24,7 @@ TEST_F(Faults, ScriptFromTheProfile)
         "on AT+CSQ nofinal\n"
         "on at+cgmr garbage 8\n"
         "on AT+CGSN line +CREG: 3\n"
+        "on AT+CPBW=5,\"123\",129,\"Eva\" poweron\n"
         "at 200 line RING\n");
     Start(p);
     ASSERT_TRUE(client.WaitFor("\r\nRING\r\n", 5000));
@@ -41,6 +42,13 @@ TEST_F(Faults, ScriptFromTheProfile)
     EXPECT_EQ(noisy.substr(8), "\r\nREVISION 04.00\r\n\r\nOK\r\n");
     // An unsolicited line the moment the command arrives.
     EXPECT_EQ(Ask("AT+CGSN"), "\r\n+CREG: 3\r\n\r\n350000000000001\r\n\r\nOK\r\n");
+    // A dip as a write arrives: the write is lost with the restart, and
+    // nothing answers it.
+    client.Command("AT+CPBW=5,\"123\",129,\"Eva\"");
+    ASSERT_TRUE(client.WaitFor("^SYSSTART\r\n", 5000));
+    client.ReadFor(500);
+    EXPECT_EQ(client.Take(), "\r\n^SYSSTART\r\n");
+    EXPECT_EQ(Ask("AT+CPBR=5"), "AT+CPBR=5\r\r\nOK\r\n");
 }
 
 TEST_F(Faults, ResetAnswersErrorToEverythingForAWhile)
