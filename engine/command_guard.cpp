@@ -165,6 +165,12 @@ std::vector<std::string> VCommandGuard::NamesOf(std::string_view commandLine)
     return out;
 }
 
+bool VCommandGuard::IsRestartLine(std::string_view line)
+{
+    // "^SYSSTART", also "^SYSSTART ALARM MODE".
+    return StartsIC(line, "^SYSSTART");
+}
+
 std::string VCommandGuard::NameOfLine(std::string_view line)
 {
     if (line.empty() || !IsNameStart(line[0]))
@@ -185,6 +191,9 @@ void VCommandGuard::reset(uint32_t)
     lateDue = false;
     recentSent.clear();
     earlierAnswer = false;
+    givenUp.clear();
+    namedLate = false;
+    restartCut = false;
     lateOf.clear();
     answered.clear();
     abortsCall = false;
@@ -219,9 +228,19 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
         recentSent.erase(recentSent.begin());
     recentSent.push_back(HandlerText::UpperAscii(EchoBody(text)));
     earlierAnswer = false;
+    // Anything sent to the restarted device (a probe too) is answered.
+    if (IsEcho(text))
+        restartCut = false;
     if (!StartsIC(text, "AT"))
         return;
     abortsCall = waiting && callCommand;
+    if (waiting && !callCommand) {
+        // Left without its result: what the device still answers it comes
+        // before the answer of this one.
+        if (givenUp.size() == RecentLines)
+            givenUp.erase(givenUp.begin());
+        givenUp.push_back(cmd);
+    }
     cmd = HandlerText::UpperAscii(text);
     names = NamesOf(cmd);
     waiting = true;
@@ -246,12 +265,14 @@ VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
     // Exactly as the handlers take them: anything else that looks like one
     // (" OK") counts as a line of the command.
     const bool final = line == "OK\r\n" || HandlerText::IsErrorResult(line);
+    if (final && restartCut)
+        return lkCut;
     if (lateDue || (earlierAnswer && !IsCallResult(line)))
         // Before the next command's echo, what comes is the answer of the
         // command ended by quiet, or of the earlier line just echoed.
         return final ? lkLate : lkUnsolicited;
     if (final)
-        return lkFinal;
+        return namedLate ? lkLate : lkFinal;
     if (IsCallResult(line))
         return waiting && (callCommand || abortsCall) ? lkFinal : lkUnsolicited;
     if (!waiting || line == "RING\r\n")
@@ -264,8 +285,12 @@ VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
 
 VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view line)
 {
-    kind = classify(line);
     answered.clear();
+    if (IsRestartLine(line)) {
+        restarted();
+        return kind = lkUnsolicited;
+    }
+    kind = classify(line);
     switch (kind) {
     case lkLate:
         // Its late result has come: nothing more of it is awaited.
@@ -273,10 +298,16 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         late = {late.count + 1, lateOf, std::string(WithoutLineEnd(line))};
         lateDue = false;
         earlierAnswer = false;
+        namedLate = false;
+        if (const auto it = std::find(givenUp.begin(), givenUp.end(), lateOf); it != givenUp.end())
+            givenUp.erase(it);
         lateOf.clear();
         break;
     case lkFinal:
         if (waiting) {
+            // The device answers in order: what was given up before this
+            // command has been answered, or never will be.
+            givenUp.clear();
             answered = lastSent();
             // The aborted call's result: an answer the device still gives
             // the command that aborted it is late.
@@ -289,6 +320,12 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         break;
     case lkInfo:
         answered = lastSent();
+        // The command's own answer has begun: the late result named before
+        // was lost.
+        if (namedLate) {
+            namedLate = false;
+            lateOf.clear();
+        }
         if (!echoSeen)
             echoOn = false;
         ++infoLines;
@@ -302,6 +339,8 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
             const std::vector<std::string> of = NamesOf(lateOf);
             if (name.empty() || std::find(of.begin(), of.end(), name) != of.end())
                 answered = lateOf;
+        } else if (lateByName(WithoutLineEnd(line))) {
+            answered = lateOf;
         }
         break;
     case lkEcho:
@@ -319,6 +358,35 @@ VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view 
         break;
     }
     return kind;
+}
+
+bool VCommandGuard::lateByName(std::string_view body)
+{
+    const std::string name = NameOfLine(body);
+    if (name.empty() || givenUp.empty() || std::find(names.begin(), names.end(), name) != names.end())
+        return false;
+    for (auto it = givenUp.rbegin(); it != givenUp.rend(); ++it) {
+        const std::vector<std::string> of = NamesOf(*it);
+        if (std::find(of.begin(), of.end(), name) != of.end()) {
+            namedLate = true;
+            lateOf = *it;
+            return true;
+        }
+    }
+    return false;
+}
+
+void VCommandGuard::restarted()
+{
+    // Nothing sent before is answered now: neither the command on the
+    // line, nor the late results awaited.
+    finish();
+    lateDue = false;
+    earlierAnswer = false;
+    namedLate = false;
+    givenUp.clear();
+    lateOf.clear();
+    restartCut = true;
 }
 
 void VCommandGuard::pduLine(uint32_t now)

@@ -30,12 +30,20 @@
 //    nothing else. So is the answer after the echo of an earlier line
 //    (one given up and sent since): the device works through what it was
 //    sent, and only the echo of the last line starts its answer. A device that does not echo gives no such mark: there
-//    the next command's send closes the wait for the late result.
+//    the next command's send closes the wait for the late result. So is
+//    the final result after a line named as a command given up since (its
+//    wait over, another command sent while it had no result) and not as
+//    the command on the line: the device still answers the earlier one;
+//  - "^SYSSTART" (the device started again) ends the command on the line
+//    at once: a restarted device lost it, and a final result that comes
+//    before the next command is no command's.
 // Unsolicited lines (RING, reports, new-message indications) neither end
 // a command nor count as its lines.
 class VCommandGuard {
 public:
-    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate };
+    // lkCut: a final result after the device restarted, of a command it
+    // lost; like a late one, no handler is shown it.
+    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate, lkCut };
 
     // Quiet after the last line of a whole answer that ends it: below every
     // handler's own wait for an answer (700 ms the shortest), so the value
@@ -116,6 +124,10 @@ public:
     const TLate& lastLate() const { return late; }
     // The device echoes the commands (as far as seen).
     bool echoes() const { return echoOn; }
+    // The device said it started again ("^SYSSTART") since the last command.
+    bool restartSeen() const { return restartCut; }
+    // A line the device sends when it has started again.
+    static bool IsRestartLine(std::string_view line);
 
     // The extended names a command line carries ("+CPMS", "^SBC", "*ECAM"),
     // upper case; basic commands ("D", "H") carry none.
@@ -128,6 +140,11 @@ private:
     void finish();
     TLineKind classify(std::string_view line) const;
     bool echoOfEarlierLine(std::string_view line) const;
+    // A line not of the command on the line that names a command given up
+    // since the last final result: its answer comes late (true).
+    bool lateByName(std::string_view body);
+    // The device restarted: nothing sent before will be answered.
+    void restarted();
     // The line the command's own lines answer.
     const std::string& lastSent() const;
 
@@ -154,7 +171,14 @@ private:
     static constexpr size_t RecentLines = 8;
     std::vector<std::string> recentSent;
     bool earlierAnswer = false;
-    // The line whose late answer is due (lateDue or earlierAnswer).
+    // Commands given up (another sent while they had no result) since the
+    // last final result; a line named as one of them makes the final
+    // result after it that command's (namedLate). Oldest first.
+    std::vector<std::string> givenUp;
+    bool namedLate = false;
+    // "^SYSSTART" came after the last command was sent.
+    bool restartCut = false;
+    // The line whose late answer is due (lateDue, earlierAnswer or namedLate).
     std::string lateOf;
     std::string answered;
     TLate late;

@@ -48,7 +48,6 @@ void VPerifActive::reset(uint32_t now)
     portSeen = false;
     errorCountdown = 4;
     portClosedSeen = false;
-    resetQuestion = false;
     answerTime = now;
     simBusy = false;
     savedCommand.clear();
@@ -56,12 +55,10 @@ void VPerifActive::reset(uint32_t now)
     errorStreak = 0;
     succeeded.clear();
     away = false;
-    checkUrgent = checkWhenIdle = false;
-    checkAsked = ckNone;
-    checkFoundLoss = checkAfterSign = false;
+    check = ckNone;
+    setUp = suKept;
     lastCheckTick = now;
     registrationReported = false;
-    resetDeclined = false;
     cardAwaited = false;
     unansweredSince.reset();
 }
@@ -70,22 +67,29 @@ bool VPerifActive::isBusy() const { return state != stSettled; }
 bool VPerifActive::isSettled() const { return state == stSettled; }
 bool VPerifActive::isAnswering() const
 {
-    return state == stAwaitingResult || state == stSettling || state == stSettled;
+    // A check owed before anything else is no silence: the device answers.
+    return state == stAwaitingResult || state == stSettling || state == stSettled || state == stCheckFirst;
 }
 // A device that stopped answering is not being connected: it does not answer.
 bool VPerifActive::isChecking() const { return state != stProbing && state != stSettled && !away; }
 
-void VPerifActive::setState(int newState)
+void VPerifActive::setState(TState newState)
 {
     if (newState != state)
-        state = TState(newState);
+        state = newState;
 }
 
 void VPerifActive::toSettled()
 {
     // A check owed before anything else goes while the line is free; not
     // in a data call, whose exchange nothing may hold up.
-    state = checkUrgent && owner->getMode() == 0 ? stCheckFirst : stSettled;
+    state = checkFirstOwed() && owner->getMode() == 0 ? stCheckFirst : stSettled;
+}
+
+bool VPerifActive::checkOnLine() const
+{
+    return check == ckErrorMode || check == ckErrorModeAfterSign || check == ckCard || check == ckFoundModeLost ||
+           check == ckFoundCardLocked;
 }
 
 void VPerifActive::releaseLine()
@@ -123,7 +127,6 @@ void VPerifActive::noteHomeRate()
 
 void VPerifActive::askReset(uint32_t now)
 {
-    resetQuestion = false;
     // Counting starts anew whatever the answer.
     errorCountdown = 4;
     errorStreak = 0;
@@ -131,12 +134,23 @@ void VPerifActive::askReset(uint32_t now)
         "Texts", "DeviceReseted",
         "Za\xF8\xEDzen\xED se z\xF8" "ejm\xEC vyresetovalo. Znovu nastavit?");
     if (window().messageBox2(text, VMainWindowLink::MB_YESNO) == VMainWindowLink::IDYES) {
+        // The reopen resets every handler, the watcher too.
+        setUp = suKept;
         owner->reopenPort(now, ReopenDelay, true);
         return;
     }
-    // Not asked again until a new sign; the card still gets its PIN.
-    resetDeclined = true;
+    // The device stays as it is; the card still gets its PIN.
+    setUp = suDeclined;
     modem().cpin().requery();
+}
+
+void VPerifActive::setUpLost(bool sameAsDeclined)
+{
+    if (setUp == suDeclined && sameAsDeclined)
+        // The loss the user declined to mend: the card still gets its PIN.
+        modem().cpin().requery();
+    else
+        setUp = suAsk;
 }
 
 void VPerifActive::settle(uint32_t now)
@@ -198,31 +212,53 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         owner->showRegistration();
         // It may have been switched off and on, its set-up gone: checked
         // before anything else goes to it.
-        checkUrgent = true;
+        check = ckOwedFirst;
         m.deviceMayHaveRestarted();
         break;
+    case deRestarted:
     case deRestartSign:
-        if (checkUrgent || checkAsked != ckNone)
-            break;
-        resetDeclined = false;
-        checkUrgent = checkAfterSign = true;
-        m.deviceMayHaveRestarted();
-        if (state == stSettled && owner->getMode() == 0)
-            state = stCheckFirst;
+        restartSign(event == deRestarted);
         break;
     case deSetUpLost:
         m.deviceMayHaveRestarted();
         awaitCard();
-        if (!resetDeclined)
-            resetQuestion = true;
-        else
-            m.cpin().requery();
+        // The same lost error mode is not asked about again after a No.
+        setUpLost(true);
         break;
     case deCardLocked:
+        // A card that asks for its PIN as at power-on: restarted again,
+        // also after a No. Not ready from now on, so nothing shows the
+        // old values while the question is open.
+        m.deviceMayHaveRestarted();
+        awaitCard();
+        m.cpin().requery();
+        setUpLost(false);
+        break;
+    case deCardAsksAgain:
         awaitCard();
         m.cpin().requery();
         break;
+    case dePlainErrors:
+        setUpLost(false);
+        break;
     }
+}
+
+void VPerifActive::restartSign(bool lineCut)
+{
+    // A check owed or on the line finds it out; one the restart cut short
+    // is owed again.
+    if ((checkFirstOwed() || checkOnLine()) && !(lineCut && checkOnLine()))
+        return;
+    check = ckOwedAfterSign;
+    modem().deviceMayHaveRestarted();
+    if (owner->getMode() != 0)
+        return;
+    // "^SYSSTART" ended the wait of the command on the line (its answer
+    // will not come): the check goes at once. Any other sign waits for the
+    // end of the command on the line, which may still be answered.
+    if (state == stSettled || (lineCut && (state == stAwaitingResult || state == stOverdue)))
+        state = stCheckFirst;
 }
 
 void VPerifActive::awaitCard()
@@ -257,7 +293,7 @@ void VPerifActive::watchPort(uint32_t now)
 void VPerifActive::tick(uint32_t now)
 {
     watchPort(now);
-    if (resetQuestion) {
+    if (setUp == suAsk) {
         askReset(now);
         // A reopen closed the port and will reset every handler.
         if (owner->isReopenPending())
@@ -437,31 +473,37 @@ void VPerifActive::onResponse(uint32_t now)
         answered(now, line);
 }
 
-void VPerifActive::watchSigns(uint32_t now, std::string_view line)
+void VPerifActive::watchCheck(VCommandGuard::TLineKind kind)
 {
-    const VCommandGuard::TLineKind kind = modem().guard().lastKind();
-    if (checkAsked == ckErrorMode) {
+    if (check == ckErrorMode || check == ckErrorModeAfterSign) {
         const std::string mode = extractStringIC("+CMEE: ", "\r\n");
         // The error mode set at the start is gone: the device was reset.
         if (!mode.empty() && HandlerText::StrToIntDef(mode, -1) != checkMode)
-            checkFoundLoss = true;
-    } else if (checkAsked == ckCard && kind == VCommandGuard::lkInfo) {
+            check = ckFoundModeLost;
+    } else if (check == ckCard && kind == VCommandGuard::lkInfo) {
+        // "SIM PIN2" and the like a card says only for a command that
+        // wanted them: no restart.
         const std::string card = extractStringIC("+CPIN: ", "\r\n");
-        if (!card.empty() && HandlerText::UpperAscii(card) != "READY")
-            checkFoundLoss = true;
+        if (!card.empty() && VPerifCPIN::IsPowerOnLock(card))
+            check = ckFoundCardLocked;
     }
+}
+
+void VPerifActive::watchSigns(uint32_t now, std::string_view line)
+{
+    const VCommandGuard::TLineKind kind = modem().guard().lastKind();
+    watchCheck(kind);
     if (kind == VCommandGuard::lkUnsolicited && HandlerText::StartsIC(line, "+CREG: ")) {
         registrationReported = true;
         return;
     }
     if (!setUpToLose() || state == stProbing || state == stWoken)
         return;
-    const bool sign =
-        HandlerText::StartsIC(line, "^SYSSTART") ||
-        (kind == VCommandGuard::lkFinal && modem().cpin().isReady() && IsLockedCardResult(line)) ||
-        (kind == VCommandGuard::lkUnsolicited && HandlerText::StartsIC(line, "+CPIN: ") &&
-         HandlerText::UpperAscii(extractStringIC("+CPIN: ", "\r\n")) != "READY");
-    if (sign)
+    if (VCommandGuard::IsRestartLine(line))
+        deviceEvent(deRestarted, now);
+    else if ((kind == VCommandGuard::lkFinal && modem().cpin().isReady() && IsLockedCardResult(line)) ||
+             (kind == VCommandGuard::lkUnsolicited && HandlerText::StartsIC(line, "+CPIN: ") &&
+              VPerifCPIN::IsPowerOnLock(extractStringIC("+CPIN: ", "\r\n"))))
         deviceEvent(deRestartSign, now);
 }
 
@@ -478,15 +520,15 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
     noteHomeRate();
     if (away)
         deviceEvent(deBack, now);
-    if (checkAsked != ckNone)
+    if (checkOnLine())
         checkAnswered(now);
     const std::string_view sent = owner->getTxBuffer().view();
-    if (!resetQuestion) {
+    if (setUp != suAsk) {
         // A reset device answers everything with a plain "ERROR": after
         // one answer to a line, four more such answers to the same line.
         if (line == "ERROR\r\n" && sent == savedCommand) {
             if (--errorCountdown < 1)
-                resetQuestion = true;
+                deviceEvent(dePlainErrors, now);
         } else {
             errorCountdown = 4;
         }
@@ -502,18 +544,23 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
 
 void VPerifActive::checkAnswered(uint32_t now)
 {
-    const TCheck was = checkAsked;
-    const bool afterSign = checkAfterSign;
-    checkAsked = ckNone;
-    checkAfterSign = false;
-    if (checkFoundLoss) {
-        checkFoundLoss = false;
-        // A device that cannot tell its error mode tells a restart by its
-        // card only: the set-up it lost with it is made again as well.
+    const TCheck was = check;
+    check = ckNone;
+    switch (was) {
+    case ckFoundModeLost:
         deviceEvent(deSetUpLost, now);
-    } else if (afterSign && was == ckErrorMode) {
-        // Its set-up kept: only the card asks for its PIN again.
+        break;
+    case ckFoundCardLocked:
+        // A device that cannot tell its error mode (or whose error mode is
+        // known lost) tells a restart by its card.
         deviceEvent(deCardLocked, now);
+        break;
+    case ckErrorModeAfterSign:
+        // Its set-up kept: only the card may ask for its PIN again.
+        deviceEvent(deCardAsksAgain, now);
+        break;
+    default:
+        break;
     }
 }
 
@@ -528,7 +575,7 @@ void VPerifActive::countResetSign(uint32_t now, std::string_view line)
     if (errorStreak++ == 0)
         errorStreakSince = now;
     if (errorStreak >= ResetSignErrors && Utils::IsTickElapsed(errorStreakSince, ResetSignMs, now))
-        resetQuestion = true;
+        deviceEvent(dePlainErrors, now);
 }
 
 void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_view sent)
@@ -544,38 +591,40 @@ void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_v
     // errors says a plain "ERROR" to every refusal.
     if (line != "ERROR\r\n" || !known || modem().cmee().getMode() < 1)
         return;
-    if (Utils::IsTickElapsed(lastCheckTick, ResetCheckGapMs, now))
-        checkWhenIdle = true;
+    if (check == ckNone && Utils::IsTickElapsed(lastCheckTick, ResetCheckGapMs, now))
+        check = ckOwedWhenIdle;
 }
 
 bool VPerifActive::scheduleIdleCheck(uint32_t now)
 {
-    if (checkWhenIdle || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
-        return checkWhenIdle;
+    if (check != ckNone || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
+        return check == ckOwedWhenIdle;
     // The device's own registration report shows its set-up still there.
-    if (registrationReported || resetDeclined || !modem().cpin().isReady() ||
+    // After a No only a card that asks for its PIN can tell a restart.
+    const VPerifCPIN& cpin = modem().cpin();
+    if (registrationReported || (setUp == suDeclined && !cpin.hasAskedForPin()) || !cpin.isReady() ||
         modem().power().isSilencedByUser()) {
         registrationReported = false;
         lastCheckTick = now;
         return false;
     }
-    checkWhenIdle = true;
+    check = ckOwedWhenIdle;
     return true;
 }
 
 void VPerifActive::sendCheck(uint32_t now)
 {
-    checkUrgent = checkWhenIdle = false;
+    const bool afterSign = check == ckOwedAfterSign;
     registrationReported = false;
     lastCheckTick = now;
     checkMode = modem().cmee().getMode();
-    checkFoundLoss = false;
-    if (checkMode >= 1) {
+    // After a No the error mode is known lost: the card tells.
+    if (checkMode >= 1 && setUp != suDeclined) {
+        check = afterSign ? ckErrorModeAfterSign : ckErrorMode;
         sendLine(now, "AT+CMEE?");
-        checkAsked = ckErrorMode;
     } else {
+        check = ckCard;
         sendLine(now, "AT+CPIN?");
-        checkAsked = ckCard;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/command_guard.h"
 #include "engine/perif.h"
 #include "serial/comm_types.h"
 
@@ -16,16 +17,22 @@
 // settled: 500 ms after an answer, 5000 ms after "SIM BUSY".
 //
 // It also tells when the device as a whole changed under the program
-// (deviceEvent, the one place that decides it): it went away (silent while
-// commands went out), came back, or may have restarted: a sign of it (the
-// card asks for its PIN after it was ready, "^SYSSTART", an unasked
-// "+CPIN: " other than READY), or, with no sign at all, the check made at
+// (deviceEvent, the one place that decides it, and the one that raises the
+// reset question): it went away (silent while commands went out), came
+// back, or may have restarted: a sign of it (the card asks for its PIN
+// after it was ready, "^SYSSTART", an unasked "+CPIN: " with a state a
+// card asks for at power-on), or, with no sign at all, the check made at
 // most once a minute while idle. A sign and a return start the set-up
-// check ("AT+CMEE?" where coded errors were set, "AT+CPIN?" otherwise)
-// before anything else; a set-up found lost asks the user whether to set
-// the device up again, which closes the port for about four seconds and
-// resets every handler. A device that answers the same command with plain
-// "ERROR" again and again looks reset too.
+// check ("AT+CMEE?" where coded errors were set and are not known lost,
+// "AT+CPIN?" otherwise) before anything else; a set-up found lost asks
+// the user whether to set the device up again, which closes the port for
+// about four seconds and resets every handler. A device that answers the
+// same command with plain "ERROR" again and again looks reset too.
+//
+// After a No the device stays as it is: its error mode is known lost, so
+// the minute's check asks the card, where the card asked for its PIN on
+// this connection (elsewhere nothing it could ask would differ); a card
+// asking for its PIN again is a new restart, and asks again.
 class VPerifActive : public VPerif {
 public:
     // What the watcher is doing; the first six are the classic link states.
@@ -41,12 +48,34 @@ public:
     };
     // What the watcher learnt of the device as a whole.
     enum TDeviceEvent {
-        dePortChanged, // the port opened, or was lost: the search starts afresh
-        deGone,        // silent while commands went out to it
-        deBack,        // answered again after it was gone
-        deRestartSign, // said something only a restarted device (or a locked card) says
-        deSetUpLost,   // the check found its set-up gone
-        deCardLocked   // the check found the card asking for its PIN, its set-up kept
+        dePortChanged,   // the port opened, or was lost: the search starts afresh
+        deGone,          // silent while commands went out to it
+        deBack,          // answered again after it was gone
+        deRestarted,     // said it started again ("^SYSSTART"): what was on the line is lost
+        deRestartSign,   // said something only a restarted device (or a locked card) says
+        deSetUpLost,     // the check found the error mode set at the start gone
+        deCardLocked,    // the check found the card asking for its PIN as at power-on
+        deCardAsksAgain, // after a sign the check found the set-up kept: only the card is asked again
+        dePlainErrors    // it answers every command with a plain "ERROR", as a reset device does
+    };
+    // The set-up check, one at a time: owed, on the line, or what its
+    // answer found (taken at the final result).
+    enum TCheck {
+        ckNone,               // nothing owed; an idle minute's check comes due
+        ckOwedFirst,          // before anything else goes (the device came back)
+        ckOwedAfterSign,      // the same after a sign of a restart
+        ckOwedWhenIdle,       // once the line is free (an idle minute, a plain ERROR to a command that worked)
+        ckErrorMode,          // "AT+CMEE?" on the line
+        ckErrorModeAfterSign, // the same after a sign: a kept set-up has its card asked again
+        ckCard,               // "AT+CPIN?" on the line
+        ckFoundModeLost,      // its answer named another error mode
+        ckFoundCardLocked     // its answer: the card asks for its PIN as at power-on
+    };
+    // What the device's set-up is known to be.
+    enum TSetUp {
+        suKept,     // as the start made it, as far as known
+        suAsk,      // found lost: the reset question at the next tick
+        suDeclined  // found lost, and the user said No: it stays so
     };
 
     // Time the port stays closed when the device is set up again.
@@ -92,7 +121,7 @@ public:
     // Until the device has answered and settled.
     bool isBusy() const override;
 
-    virtual void setState(int state);
+    virtual void setState(TState state);
     // A handler gave up waiting for its own command's result: the line is
     // free for the others now, not after the watcher's own time-out;
     // unless lines of the answer have come, whose rest is still coming.
@@ -107,7 +136,9 @@ public:
     bool isConnecting() const { return isChecking(); }
 
     int getState() const { return state; }
-    bool isResetQuestionDue() const { return resetQuestion; }
+    TCheck getCheck() const { return check; }
+    TSetUp getSetUp() const { return setUp; }
+    bool isResetQuestionDue() const { return setUp == suAsk; }
     // The device stopped answering after it had answered; not yet back.
     bool isContactLost() const { return away; }
     // What the device reported is not current: it is gone, or it
@@ -127,9 +158,6 @@ public:
     static bool IsLockedCardResult(std::string_view line);
 
 private:
-    // The set-up check on the line.
-    enum TCheck { ckNone, ckErrorMode, ckCard };
-
     void settle(uint32_t now);
     // Where an answer that settled, or a line given up, leaves the watcher.
     void toSettled();
@@ -137,6 +165,12 @@ private:
     // The rate the device was last heard at (or the port opened at).
     void noteHomeRate();
     void askReset(uint32_t now);
+    // The set-up is found lost: the question, unless the user declined
+    // this very loss.
+    void setUpLost(bool sameAsDeclined);
+    // A sign of a restart; `lineCut`: the device said it started again,
+    // so the command on the line will not be answered.
+    void restartSign(bool lineCut);
     // The probe steps while nothing answers.
     void probeCycle(uint32_t now);
     void probeEscAt(uint32_t now, bool fallback);
@@ -148,11 +182,18 @@ private:
     // The line may be a sign of a restart, or the answer of the check.
     void watchSigns(uint32_t now, std::string_view line);
     void checkAnswered(uint32_t now);
+    // The answer of the check on the line so far.
+    void watchCheck(VCommandGuard::TLineKind kind);
+    // A check is owed before anything else goes.
+    bool checkFirstOwed() const { return check == ckOwedFirst || check == ckOwedAfterSign; }
+    // A check is on the line (its answer awaited).
+    bool checkOnLine() const;
     // Plain "ERROR" answers in a row, whatever the commands.
     void countResetSign(uint32_t now, std::string_view line);
     // A plain "ERROR" to a command that worked before: the set-up is checked.
     void noteResult(uint32_t now, std::string_view line, std::string_view sent);
-    // The set-up check once a minute while idle; whether one is owed.
+    // The set-up check once a minute while idle; whether one is owed
+    // once the line is free.
     bool scheduleIdleCheck(uint32_t now);
     // Values unknown until the card is ready again.
     void awaitCard();
@@ -170,7 +211,6 @@ private:
     TBaudRate homeRate = TBaudRate::__19200;
     std::string savedCommand;
     uint32_t answerTime = 0;
-    bool resetQuestion = false;
     bool simBusy = false;
     int errorCountdown = 4;
     bool portSeen = false;
@@ -189,20 +229,15 @@ private:
     std::vector<std::string> succeeded;
     // The device stopped answering after it had answered; not yet back.
     bool away = false;
-    // The set-up check: owed before anything else (a sign, a return), owed
-    // once the line is idle, on the line (and the error mode it should
-    // find), when it last went, and whether a registration report came
-    // since. After a No to the reset question the checks rest until a new
-    // sign; after a set-up lost the card is awaited before values count.
-    bool checkUrgent = false;
-    bool checkWhenIdle = false;
-    TCheck checkAsked = ckNone;
+    TCheck check = ckNone;
+    TSetUp setUp = suKept;
+    // The error mode the check on the line should find, when the last
+    // check went, and whether a registration report came since.
     int checkMode = -1;
-    bool checkFoundLoss = false;
-    bool checkAfterSign = false;
     uint32_t lastCheckTick = 0;
     bool registrationReported = false;
-    bool resetDeclined = false;
+    // The set-up was found lost: what the device reported counts again
+    // only once the card is ready.
     bool cardAwaited = false;
     // When the first command the device has not answered with anything at
     // all went out; none while it answers.

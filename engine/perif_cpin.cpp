@@ -69,6 +69,7 @@ void VPerifCPIN::reset(uint32_t)
     badPinAsked = false;
     pinConfirmed = false;
     pinRefused = false;
+    pinAsked = false;
     unanswered.reset();
 }
 
@@ -330,9 +331,17 @@ bool VPerifCPIN::IsStateName(const std::string& text)
     return false;
 }
 
+bool VPerifCPIN::IsPowerOnLock(const std::string& state)
+{
+    const std::string value = StateName(state);
+    return value == "SIM PIN" || value == "SIM PUK" || value == "PH-SIM PIN";
+}
+
 int VPerifCPIN::decide(const std::string& rawValue)
 {
     const std::string value = StateName(rawValue);
+    if (IsPowerOnLock(value))
+        pinAsked = true;
     if (value == "READY")
         return 14;
     if (value == "SIM PIN") {
@@ -347,6 +356,10 @@ int VPerifCPIN::decide(const std::string& rawValue)
         }
         return step == 7 || pinRefused ? 7 : 2;
     }
+    // A ready card asks for PIN2 (PUK2) only for a command that wants it
+    // (the fixed dialing memory): it stays ready for everything else.
+    if ((value == "SIM PIN2" || value == "SIM PUK2") && step == 14)
+        return 14;
     if (value == "SIM PIN2")
         return IsUsableCode(pin2) && step != 8 ? 3 : 8;
     if (value == "SIM PUK")

@@ -65,6 +65,13 @@ public:
     bool isPinConfirmed() const { return pinConfirmed; }
     const std::string& getPIN() const { return pin; }
 
+    // A card state that a card asks for at power-on ("SIM PIN", "SIM PUK",
+    // "PH-SIM PIN", blanks and quotes aside): a restarted device's card
+    // says so; "SIM PIN2" and the rest it says only for a command that
+    // wants them.
+    static bool IsPowerOnLock(const std::string& state);
+    // The card asked for its PIN (or PUK) on this connection.
+    bool hasAskedForPin() const { return pinAsked; }
     // A code the card can take: 4 to 8 decimal digits.
     static bool IsUsableCode(const std::string& code);
 
@@ -96,6 +103,7 @@ private:
     // starts at the next tick (the question held the tick it came in).
     bool noCardWaitFromNextTick = false;
     bool badPinAsked = false;
+    bool pinAsked = false;
     // The current PIN was refused by the card or got no answer in time:
     // it is not sent again until the user gives another PIN or agrees anew.
     bool pinRefused = false;

@@ -106,10 +106,13 @@ void VPerifModem::requestAgain(const TWaitingSms& waiting)
 // that each of them can ask what the line is to the command on the line.
 void VPerifModem::onResponse(uint32_t now)
 {
-    // The late result of a command ended by quiet ends nothing else: no
-    // handler sees it.
-    if (!standingIn && commandGuard.received(now, owner->getRxBuffer().view()) == VCommandGuard::lkLate)
-        return;
+    // The late result of a command ended by quiet ends nothing else, nor
+    // does a result after the device restarted: no handler sees them.
+    if (!standingIn) {
+        const VCommandGuard::TLineKind kind = commandGuard.received(now, owner->getRxBuffer().view());
+        if (kind == VCommandGuard::lkLate || kind == VCommandGuard::lkCut)
+            return;
+    }
     deviceCharset.onResponse(owner->getRxBuffer().view());
     ucs2Switch.onResponse(owner->getRxBuffer().view());
     BROADCAST(onResponse(now))

@@ -118,6 +118,7 @@ void VPerifSMSs::reset(uint32_t)
     announcedWhileListing.clear();
     readIndex = -1;
     readGotMessage = false;
+    emptyReads = {};
     owedPdu = -1;
     switchAsked.clear();
     switchMissed.clear();

@@ -75,6 +75,10 @@ public:
     // this many tries is not asked for again on this connection, so that
     // neither blocks the steps after it.
     static constexpr int GiveUpAfter = 3;
+    // An announced slot read and found empty (a late answer of another
+    // command in the read's place, a device still storing the message) is
+    // read this many times in all before its row goes.
+    static constexpr int EmptyReadTries = 3;
     // How often the re-listing interval's text is read at most.
     static constexpr uint32_t RelistReadMs = 1000;
     // The re-listing interval in seconds when its text is no number.
@@ -334,6 +338,13 @@ protected:
     std::vector<int> announcedWhileListing;
     int readIndex = -1;
     bool readGotMessage = false;
+    // Reads in a row of an announced slot that held nothing, and which slot.
+    struct TEmptyReads {
+        std::string storage;
+        int index = -1;
+        int count = 0;
+    };
+    TEmptyReads emptyReads;
     // The listed index whose PDU line has not come (the engine drops a
     // line too long to hold); -1 none.
     int owedPdu = -1;

@@ -104,13 +104,17 @@ void VPerifSMSs::endRead()
     if (!l || readIndex < 0)
         return;
     VTixSMSRecord* sms = l->getSMSByIndex(mem[0], readIndex);
+    const int index = readIndex;
     readIndex = -1;
+    const bool again = emptyReads.storage == mem[0] && emptyReads.index == index;
+    emptyReads = {mem[0], index, readGotMessage ? 0 : (again ? emptyReads.count : 0) + 1};
     if (!sms || sms->GetState() != VTixSMS_state_Unknown || sms == mySMS)
         return;
     if (readGotMessage)
         sms->SetState(VTixSMS_state_ReadFailed);  // read, but not into this record
-    else
+    else if (emptyReads.count >= EmptyReadTries)
         l->messageDeleted(sms);  // an empty slot: announced, and deleted since
+    // Else it stays to be read: the next read may find the message.
 }
 
 void VPerifSMSs::checkSwitch()

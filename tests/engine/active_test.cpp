@@ -330,6 +330,8 @@ TEST_F(Active, SignsOfARestartHaveTheSetUpCheckedAtOnce)
         {"", "^SYSSTART", true},
         {"", "+CPIN: SIM PIN", true},
         {"", "+CPIN: READY", false},
+        {"", "+CPIN: SIM PIN2", false},
+        {"", "+CPIN: PH-SIM PIN", true},
         {"AT+CMGL=4", "+CMS ERROR: 311", true},
         {"AT+CPBR=1", "+CME ERROR: 11", true},
         {"AT+CPBR=1", "+CME ERROR: SIM PUK required", true},
@@ -357,6 +359,70 @@ TEST_F(Active, SignsOfARestartHaveTheSetUpCheckedAtOnce)
         fresh.line(std::string(c.line) + "\r\n");
         watch(600);
         EXPECT_EQ(sent, std::string(c.command) + (*c.command ? "\r" : "") + (c.sign ? "AT+CMEE?\r" : "")) << c.line;
+    }
+}
+
+// After a No to the reset question the device stays as it is: the
+// minute's check asks the card (the error mode is known lost) where the
+// card asked for its PIN on this connection, and a card that asks for it
+// again asks again; a card without a PIN gets no checks. A card asked for
+// PIN2 (a command wanted it) is no restart, and stays ready.
+TEST_F(Active, AfterANoTheMinutesCheckAsksTheCardWhereItHasAPin)
+{
+    struct TCase {
+        const char* name;
+        bool pinCard;
+        const char* cardAfter;  // what the card says to the checks after 90 s
+        int checks, questions;  // over 5 minutes after the No
+    };
+    const std::vector<TCase> cases = {
+        {"a PIN card that stays ready", true, "READY", 4, 0},
+        {"a PIN card that asks again", true, "SIM PIN", 2, 1},
+        {"a PIN card asked for PIN2", true, "SIM PIN2", 4, 0},
+        {"a card without a PIN", false, "READY", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        THandlerRig fresh;
+        VPerifActive& watcher = fresh.modem.active();
+        VPerifCPIN& cpin = fresh.modem.cpin();
+        auto ask = [&](const char* command, const char* info, const char* final) {
+            fresh.engine.sendLine(fresh.now, command, -1);
+            fresh.reply(info, final);
+        };
+        ask("AT", "", "OK");
+        ask("AT+CMEE=2", "", "OK");
+        if (c.pinCard) {
+            cpin.setPIN("2468");
+            cpin.confirmPIN();
+            ask("AT+CPIN?", "+CPIN: SIM PIN", "OK");
+            ask("AT+CPIN=\"2468\"", "", "OK");
+        } else {
+            ask("AT+CPIN?", "+CPIN: READY", "OK");
+        }
+        ASSERT_TRUE(cpin.isReady()) << c.name;
+        fresh.turn(600, watcher);
+        fresh.line("^SYSSTART\r\n");
+        ASSERT_EQ(fresh.turn(10, watcher), "AT+CMEE?\r") << c.name;
+        fresh.reply("+CMEE: 0", "OK");
+        fresh.window.answers.push_back(W::IDNO);
+        fresh.turn(10, watcher);
+        ASSERT_EQ(fresh.window.messages.size(), 1u) << c.name;
+        ask("AT+CPIN?", "+CPIN: READY", "OK");  // the card still gets its PIN
+        fresh.sent();
+        int checks = 0;
+        for (uint32_t t = 0; t < 300000; t += 10) {
+            const std::string sent = fresh.turn(10, watcher);
+            if (sent.empty())
+                continue;
+            EXPECT_EQ(sent, "AT+CPIN?\r") << c.name;
+            ++checks;
+            fresh.reply(std::string("+CPIN: ") + (t < 90000 ? "READY" : c.cardAfter), "OK");
+            if (!cpin.isReady())
+                break;
+        }
+        EXPECT_EQ(checks, c.checks) << c.name;
+        EXPECT_EQ(watcher.isResetQuestionDue(), c.questions > 0) << c.name;
+        EXPECT_EQ(cpin.isReady(), c.questions == 0) << c.name;
     }
 }
 

@@ -75,8 +75,9 @@ TEST(CommandGuard, EachLineIsTakenForWhatItIsToTheCommandOnTheLine)
             guard.sent(10, std::string(c.command) + "\r");
         EXPECT_EQ(guard.received(20, c.line), c.kind) << "'" << c.command << "' / '" << c.line << "'";
         EXPECT_EQ(guard.lastKind(), c.kind);
-        // Only the command's final ends it.
-        EXPECT_EQ(guard.onLine(), *c.command && c.kind != G::lkFinal) << c.command << " / " << c.line;
+        // Only the command's final ends it, and the device's restart.
+        EXPECT_EQ(guard.onLine(), *c.command && c.kind != G::lkFinal && !G::IsRestartLine(c.line))
+            << c.command << " / " << c.line;
     }
 }
 
@@ -258,4 +259,39 @@ TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
     guard.sent(kT0 + 5000, "AT+CSQ\r");
     EXPECT_EQ(guard.received(kT0 + 5010, "AT+C\xD3Q\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 5010, "OK\r\n"), G::lkFinal);
+}
+
+// A command given up (another sent while it had no result): a line named
+// as it, and not as the command on the line, makes the final result after
+// it that command's late one; a report meanwhile changes nothing. After
+// "^SYSSTART" a final result is no command's: the restart lost the command.
+TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
+{
+    G guard;
+    guard.reset(kT0);
+    guard.sent(kT0, "AT^SBC?\r");
+    guard.received(kT0 + 10, "AT^SBC?\r\r\n");
+    guard.sent(kT0 + 800, "AT+CMGR=4\r");
+    EXPECT_EQ(guard.received(kT0 + 810, "AT+CMGR=4\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 810, "+CREG: 1\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.answerOf(), "");
+    EXPECT_EQ(guard.received(kT0 + 3000, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.answerOf(), "AT^SBC?");
+    EXPECT_EQ(guard.received(kT0 + 3000, "OK\r\n"), G::lkLate);
+    EXPECT_EQ(guard.lastLate().of + " " + guard.lastLate().result, "AT^SBC? OK");
+    EXPECT_EQ(guard.received(kT0 + 3100, "+CMGR: 0,,22\r\n"), G::lkInfo);
+    guard.pduLine(kT0 + 3100);
+    EXPECT_EQ(guard.received(kT0 + 3100, "OK\r\n"), G::lkFinal);
+    // Answered in order: nothing given up before is awaited any more.
+    guard.sent(kT0 + 4000, "AT+CSQ\r");
+    EXPECT_EQ(guard.received(kT0 + 4010, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
+
+    guard.sent(kT0 + 5000, "AT+CPBW=5,\"123\",129,\"Eva\"\r");
+    EXPECT_EQ(guard.received(kT0 + 5010, "^SYSSTART\r\n"), G::lkUnsolicited);
+    EXPECT_FALSE(guard.onLine());
+    EXPECT_EQ(guard.received(kT0 + 5020, "OK\r\n"), G::lkCut);
+    guard.sent(kT0 + 5030, "AT+CMEE?\r");
+    EXPECT_EQ(guard.received(kT0 + 5040, "+CMEE: 0\r\n"), G::lkInfo);
+    EXPECT_EQ(guard.received(kT0 + 5040, "OK\r\n"), G::lkFinal);
 }

@@ -374,7 +374,7 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
 // anew answered No: a name edited afterwards goes in the set the device is in, asked again before the write.
 TEST_F(PhonebookFaults, ANameWrittenAfterAPowerCycleInAReadGoesInTheSetTheDeviceIsIn)
 {
-    device.faults = {"+CPBR= slowcard 200"};
+    device.faults = {"+CPBR= slowcard 60"};
     rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(device));
     rig->skipIdleTime = true;
     ASSERT_TRUE(rig->Boot());
@@ -383,6 +383,17 @@ TEST_F(PhonebookFaults, ANameWrittenAfterAPowerCycleInAReadGoesInTheSetTheDevice
     const size_t from = t.Size();
     rig->Sim().RunScriptLine("at 2000 poweron");
     ASSERT_TRUE(rig->RunForDeviceTime(5000) && rig->RunUntil([&] { return idle(); }, 60000)) << t.ToText();
+    // "^SYSSTART" ends the wait of the read it cut: the set-up check goes at once.
+    int64_t upAt = -1, checkAt = -1;
+    const std::vector<ModemSim::TTranscriptEntry> entries = t.Entries();
+    for (size_t i = from; i < entries.size(); ++i) {
+        const ModemSim::TTranscriptEntry& e = entries[i];
+        if (upAt < 0 && e.direction == ModemSim::TDirection::Event && e.data == "power up")
+            upAt = e.ms;
+        else if (upAt >= 0 && checkAt < 0 && e.direction == ModemSim::TDirection::Command && e.data == "AT+CMEE?")
+            checkAt = e.ms;
+    }
+    EXPECT_TRUE(upAt >= 0 && checkAt >= upAt && checkAt - upAt < 2000) << upAt << " " << checkAt << t.ToText();
     VTixPhoneBookRecord& entry = edit(2, "603555111", "Pavel Novak");
     ASSERT_TRUE(rig->RunUntil([&] { return idle() && !entry.isPending(); }, 60000)) << t.ToText();
     EXPECT_EQ(deviceText(2), u"Pavel Novak") << t.ToText();

@@ -88,6 +88,35 @@ TEST(SmsEnds, LateResultBeforeThePromptIsNotTheRequestsOwn)
     EXPECT_TRUE(rig.sms->getErrorPause());
 }
 
+// A message announced while another command's answer is seconds late:
+// that answer's lines and final result come after the read's echo, and
+// are that command's; the read's own answer follows and is shown.
+TEST(SmsEnds, AMessageAnnouncedDuringALateAnswerIsReadAndShown)
+{
+    const struct {
+        const char* name;
+        std::string before;  // between the read's echo and its answer
+    } cases[] = {
+        {"the typed command's late answer", "\r\n+CGREG: 0,1\r\n\r\nOK\r\n"},
+        {"a registration report", "\r\n+CREG: 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        TSmsRig rig;
+        rig.ready();
+        // Typed in the terminal: no handler waits for it.
+        rig.engine.sendLine(rig.now, "AT+CGREG?", -1);
+        rig.sent();
+        rig.line("AT+CGREG?\r\r\n");
+        rig.line("\r\n+CMTI: \"SM\",4\r\n");
+        ASSERT_EQ(rig.step(), Line("AT+CMGR=4")) << c.name;
+        rig.line("AT+CMGR=4\r\r\n" + c.before);
+        rig.answer("", {"+CMGR: 0,,22", kCau});
+        ASSERT_NE(rig.at("SM", 4), nullptr) << c.name;
+        EXPECT_EQ(rig.at("SM", 4)->GetState(), VTixSMS_stateSIMRecvUnread) << c.name;
+        EXPECT_EQ(rig.stepUntilSent(2000), "") << c.name;
+    }
+}
+
 TEST(SmsEnds, AnswersWithoutTheValuesAskedForCountAsRefusals)
 {
     TSmsRig rig;

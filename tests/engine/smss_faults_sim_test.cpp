@@ -104,7 +104,8 @@ TEST_F(SmsFaults, EmptySlotAnsweredByABareOkIsDropped)
     rig->Sim().InjectLine("+CMTI: \"SM\",9");
     ASSERT_NO_FATAL_FAILURE(run(60000));
 
-    EXPECT_EQ(count("AT+CMGR=9"), 1);
+    // Read again in case its answer was late, then the row goes.
+    EXPECT_EQ(count("AT+CMGR=9"), VPerifSMSs::EmptyReadTries);
     EXPECT_EQ(at("SM", 9), nullptr);
     EXPECT_EQ(rows("SM"), kListed);
     expectNoFlood();
