@@ -144,8 +144,10 @@ void VUniSET::stepLeave(uint32_t now)
     passWanted = true;
     VCharsetSwitch& ucs2 = handlers.charsetSwitch();
     if (leaving == lvAnswer) {
+        // A set forgotten (the device may have restarted) was asked first:
+        // the switch back follows where the answer found it still in UCS2.
         if (!ucs2.answerAwaited())
-            leaving = lvLeft;
+            leaving = ucs2.restoreDue() ? lvLine : lvLeft;
         return;
     }
     // A device that does not answer takes no way back.

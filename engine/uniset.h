@@ -254,7 +254,7 @@ private:
     // An end-of-call text seen inside a frame that is still being collected.
     TCallEnd deferredEnd = ceNone;
     // Leaving the device: waiting for the line to be free, for the way
-    // back's answer, or done.
+    // back's answer (a forgotten set is asked before the switch), or done.
     enum TLeave { lvNone, lvLine, lvAnswer, lvLeft };
     TLeave leaving = lvNone;
     uint32_t leaveStart = 0;

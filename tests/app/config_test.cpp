@@ -14,6 +14,8 @@
 #include "app/form_about.h"
 #include "app/form_options.h"
 #include "app/radio_group.h"
+#include "engine/device_charset.h"
+#include "engine/perif_active.h"
 #include "engine/perif_cpin.h"
 #include "engine/perif_phonebook.h"
 #include "engine/perif_smss.h"
@@ -444,23 +446,37 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
     EXPECT_TRUE(RunUntil([&] { return !w().VTSComm321->Connected(); }, 5000)) << "closed on the tick";
 }
 
-// "Odpojit", then closing, while the phonebook reads in UCS2: the way back goes before the port closes; the next start finds the device's own set.
+// "Odpojit", then closing, while the phonebook reads in UCS2, also just after a "^SYSSTART" (its set-up kept, in UCS2
+// still or in its own set): the way back goes before the port closes, a forgotten set asked first and no switch to a
+// device found in its own set; the next start finds the device's own set.
 TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
 {
     StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);
     ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    VPerifModem& h = w().uniset->getHandlers();
+    const std::string ask = "AT+CSCS?", back = "AT+CSCS=\"IRA\"";
+    const struct { bool closing; std::string setAtSign; std::vector<std::string> last; } rows[] = {
+        {false, "", {back}}, {false, "UCS2", {ask, back}}, {false, "IRA", {ask}}, {true, "UCS2", {ask, back}}};
     std::string set;
-    for (const bool closing : {false, true}) {
+    for (const auto& row : rows) {
         const size_t from = sim->Transcript().Size();
         ASSERT_TRUE(RunUntilOnDeviceTime([&] {
             sim->WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
             return set == "UCS2" && Since(from, ModemSim::TDirection::Command, "AT+CPBR=1,") > 0;
         }, 60000)) << sim->Transcript().ToText();
+        if (!row.setAtSign.empty()) {
+            sim->WithDevice([&](ModemSim::TDevice& d) { d.charset = row.setAtSign; });
+            sim->InjectLine("^SYSSTART");
+            ASSERT_TRUE(RunUntil([&] { return h.charset().forgotten() && h.active().isAnswering(); }, 5000));
+        }
         w().configClean = true;
-        closing ? void(w().close()) : w().BtnDisCon->click();
-        ASSERT_TRUE(RunUntil([&] { return closing ? w().closeDone : !w().VTSComm321->Connected(); }, 10000));
-        EXPECT_EQ(sim->Transcript().Commands().back(), "AT+CSCS=\"IRA\"") << sim->Transcript().ToText();
-        if (!closing)
+        row.closing ? void(w().close()) : w().BtnDisCon->click();
+        ASSERT_TRUE(RunUntil([&] { return row.closing ? w().closeDone : !w().VTSComm321->Connected(); }, 10000));
+        const std::vector<std::string> sent = sim->Transcript().Commands();
+        ASSERT_GE(sent.size(), row.last.size());
+        EXPECT_EQ(std::vector<std::string>(sent.end() - row.last.size(), sent.end()), row.last)
+            << sim->Transcript().ToText();
+        if (!row.closing)
             w().BtnDisCon->click();  // "Pripojit": set up and read anew
     }
     window.reset();
