@@ -347,13 +347,15 @@ TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatW
 // by "^SYSSTART" or not, with coded errors or refusing them: found within its time; on Yes set up again with the
 // configured PIN sent once and the messages listed again, meanwhile never shown "ready" with the old values. Left
 // idle first, it is checked once a minute and nothing changes; a No is not asked again every minute, and the card
-// still gets its PIN.
+// still gets its PIN. After a No a second dip is found by the minute's check of the card, asked about again, and
+// never shown "ready" while the card is locked.
 struct TDip {
     const char* name;
     bool announced;
     const char* fault;
     int64_t withinMs, idleMs;
     int answer;
+    bool secondDip = false;
 };
 void PrintTo(const TDip& dip, std::ostream* out) { *out << dip.name; }
 struct Restarted : GoneSilent, ::testing::WithParamInterface<TDip> {};
@@ -370,7 +372,7 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     ASSERT_NO_FATAL_FAILURE(boot(p));
     m().cpin().setPIN("2468");
     rig->window.checked[W::CheckTestSignal] = true;
-    rig->window.answers = {W::IDYES, c.answer};  // the PIN, then the reset (Yes to the PIN again)
+    rig->window.answers = {W::IDYES, c.answer, c.answer};  // the PIN, then the resets (Yes to the PIN again)
     rig->window.defaultAnswer = W::IDYES;
     ASSERT_TRUE(until([&] { return m().cpin().isReady() && countAfter("AT+CMGL", 0) > 0 && !m().isBusy(); })) << dump();
     if (c.idleMs > 0) {
@@ -396,16 +398,29 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     EXPECT_LT((mode > 0 && mode < card ? mode : card) - onAt, c.withinMs) << dump();
     EXPECT_FALSE(staleShown) << dump();
     EXPECT_FALSE(answeredAfter("+CMS ERROR", firstAfter("AT+CPIN=", onAt))) << dump();
-    ASSERT_NO_FATAL_FAILURE(run(c.answer == W::IDNO ? 190000 : 0));
+    ASSERT_NO_FATAL_FAILURE(run(c.answer == W::IDNO && !c.secondDip ? 190000 : 0));
     EXPECT_EQ(countAfter("AT+CPIN=\"2468\"", onAt), 1) << dump();
     EXPECT_EQ(rig->window.messages.size(), c.answer == W::IDNO ? 2u : 3u) << "the PIN, the reset, the PIN again";
+    if (!c.secondDip)
+        return;
+    const int64_t secondAt = now() + 40000;
+    rig->Sim().RunScriptLine("at 40000 poweron");
+    ASSERT_TRUE(until([&] {
+        const bool locked = answeredAfter("+CPIN: SIM PIN", secondAt) && countAfter("AT+CPIN=", secondAt) == 0;
+        staleShown = staleShown || (locked && rig->Engine().getState() == 0);
+        return countAfter("AT+CPIN=", secondAt) > 0 && m().cpin().isReady();
+    }, 150000)) << dump();
+    EXPECT_LT(firstAfter("AT+CPIN?", secondAt) - secondAt, 70000) << dump();
+    EXPECT_FALSE(staleShown) << dump();
+    EXPECT_EQ(rig->window.messages.size(), 3u) << "the reset asked again";
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
                          ::testing::Values(TDip{"Announced", true, "", 10000, 0, W::IDYES},
                                            TDip{"Silent", false, "", 70000, 0, W::IDYES},
                                            TDip{"SilentNoCodedErrors", false, "+CMEE= answer ERROR", 70000, 0, W::IDYES},
-                                           TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO}),
+                                           TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO},
+                                           TDip{"SecondDipAfterNo", false, "", 70000, 0, W::IDNO, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Long waits are no silence: a fault of the start, or a command typed once ready with the echo off; watched so many ms.
