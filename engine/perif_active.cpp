@@ -180,32 +180,11 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
 {
     VPerifModem& m = modem();
     switch (event) {
-    case dePortChanged: {
-        // Whatever it was doing, the search starts as at the first opening,
-        // at the rate the port has now.
-        const bool wasAway = away;
-        reset(now);
-        portSeen = owner->portConnected();
-        rawStepDue = true;
-        baudCountdown = 2;
-        setLastSendTime(now);
-        if (wasAway)
-            owner->showRegistration();
+    case dePortChanged:
+        searchAfresh(now);
         break;
-    }
     case deGone:
-        // Probed as a device that does not answer, the speed fallback
-        // included: it may come back at another rate.
-        state = stProbing;
-        rawStepDue = true;
-        baudCountdown = 2;
-        unansweredSince.reset();
-        probeEchoes = 0;
-        if (away)
-            break;
-        away = true;
-        // What the device reported is no longer current.
-        m.forgetCurrentValues();
+        goneAway();
         break;
     case deBack:
         away = false;
@@ -242,6 +221,36 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         setUpLost(false);
         break;
     }
+}
+
+void VPerifActive::searchAfresh(uint32_t now)
+{
+    // Whatever it was doing, the search starts as at the first opening,
+    // at the rate the port has now.
+    const bool wasAway = away;
+    reset(now);
+    portSeen = owner->portConnected();
+    rawStepDue = true;
+    baudCountdown = 2;
+    setLastSendTime(now);
+    if (wasAway)
+        owner->showRegistration();
+}
+
+void VPerifActive::goneAway()
+{
+    // Probed as a device that does not answer, the speed fallback
+    // included: it may come back at another rate.
+    state = stProbing;
+    rawStepDue = true;
+    baudCountdown = 2;
+    unansweredSince.reset();
+    probeEchoes = 0;
+    if (away)
+        return;
+    away = true;
+    // What the device reported is no longer current.
+    modem().forgetCurrentValues();
 }
 
 void VPerifActive::restartSign(bool lineCut)

@@ -168,6 +168,10 @@ private:
     // The set-up is found lost: the question, unless the user declined
     // this very loss.
     void setUpLost(bool sameAsDeclined);
+    // The port opened again, or was lost: the search starts afresh.
+    void searchAfresh(uint32_t now);
+    // Silent while commands went out: probed as a device that does not answer.
+    void goneAway();
     // A sign of a restart; `lineCut`: the device said it started again,
     // so the command on the line will not be answered.
     void restartSign(bool lineCut);
