@@ -385,11 +385,14 @@ public:
                      const std::string& StateText) override;
 
     // ---- Configuration file and File menu (form_main_config.cpp) --------
-    void loadConfig(const std::string& name, const std::string& folder, bool reportErrors);
-    void readConfigFile(const std::string& path);
+    // Both false when nothing was read (missing, refused, not a ".cfg").
+    bool loadConfig(const std::string& name, const std::string& folder, bool reportErrors);
+    bool readConfigFile(const std::string& path);
     // False (reported, configClean unchanged) when the file was not written.
     bool saveConfig(const std::string& path);
     void rememberConfigName(const std::string& name);
+    // The name taken for what `use` does with the file; back when that fails.
+    bool useConfigName(const std::string& name, const std::function<bool()>& use);
     static bool directoryExists(const std::string& path);
     bool ensureDirectory(const std::string& path);
     void setPhonebookFileName(const std::string& path);
