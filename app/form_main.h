@@ -455,6 +455,7 @@ public:
     // ---- VMainWindowLink (form_main_link.cpp) ----------------------------
     std::string getLangText(const std::string& Section, const std::string& Key,
                             const std::string& Default, int Index) override;
+    // An open phonebook cell edit is committed before the box.
     int messageBox2(const std::string& Text, int Flags) override;
     void noticeBox(const std::string& Text, int Flags) override;
     int messageBox(const std::string& Text, const std::string& Caption, int Flags) override;
@@ -571,6 +572,9 @@ public:
     // Before the rows change or the window goes: an open cell edit is
     // written back and the focused row committed.
     void leavePhonebookEdit();
+    // The same for a question of the engine's, when a cell edit is open.
+    void leaveEditForQuestion();
+    bool leavingEditForQuestion = false;
     // A cell text the model did not take: the message, then the cell
     // edited again with the text as typed.
     void phonebookTextRefused(const QPersistentModelIndex& cell, const QString& typed, const QString& message);
