@@ -230,8 +230,8 @@ void TFormMain::startupInit()
         std::string folder = ExtractFilePath(arg);
         if (folder.empty())
             folder = ExtractFilePath(configFileName);
-        loadConfig(ExtractFileName(arg), folder, true);
-        loaded = true;
+        // One that could not be read leaves the remembered one to load.
+        loaded = loadConfig(ExtractFileName(arg), folder, true) || loaded;
     }
     if (!loaded)
         loadConfig(ExtractFileName(configFileName), ExtractFilePath(configFileName), false);

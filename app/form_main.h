@@ -385,11 +385,14 @@ public:
                      const std::string& StateText) override;
 
     // ---- Configuration file and File menu (form_main_config.cpp) --------
-    void loadConfig(const std::string& name, const std::string& folder, bool reportErrors);
-    void readConfigFile(const std::string& path);
+    // Both false when nothing was read (missing, refused, not a ".cfg").
+    bool loadConfig(const std::string& name, const std::string& folder, bool reportErrors);
+    bool readConfigFile(const std::string& path);
     // False (reported, configClean unchanged) when the file was not written.
     bool saveConfig(const std::string& path);
     void rememberConfigName(const std::string& name);
+    // The name taken for what `use` does with the file; back when that fails.
+    bool useConfigName(const std::string& name, const std::function<bool()>& use);
     static bool directoryExists(const std::string& path);
     bool ensureDirectory(const std::string& path);
     void setPhonebookFileName(const std::string& path);
@@ -452,6 +455,7 @@ public:
     // ---- VMainWindowLink (form_main_link.cpp) ----------------------------
     std::string getLangText(const std::string& Section, const std::string& Key,
                             const std::string& Default, int Index) override;
+    // An open phonebook cell edit is committed before the box.
     int messageBox2(const std::string& Text, int Flags) override;
     void noticeBox(const std::string& Text, int Flags) override;
     int messageBox(const std::string& Text, const std::string& Caption, int Flags) override;
@@ -568,6 +572,9 @@ public:
     // Before the rows change or the window goes: an open cell edit is
     // written back and the focused row committed.
     void leavePhonebookEdit();
+    // The same for a question of the engine's, when a cell edit is open.
+    void leaveEditForQuestion();
+    bool leavingEditForQuestion = false;
     // A cell text the model did not take: the message, then the cell
     // edited again with the text as typed.
     void phonebookTextRefused(const QPersistentModelIndex& cell, const QString& typed, const QString& message);

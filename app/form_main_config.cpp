@@ -101,7 +101,7 @@ bool TFormMain::ensureDirectory(const std::string& path)
 
 // ---- Loading -----------------------------------------------------------------------
 
-void TFormMain::loadConfig(const std::string& name, const std::string& folder, bool reportErrors)
+bool TFormMain::loadConfig(const std::string& name, const std::string& folder, bool reportErrors)
 {
     const std::string path = folder + name;
     if (!FileExists(path)) {
@@ -110,7 +110,7 @@ void TFormMain::loadConfig(const std::string& name, const std::string& folder, b
                 Tixutils::SafePrintf(text("ConfigNotFound", "Konfigura\xE8n\xED soubor %1 nebyl nalezen"),
                                      {Shown(name)}),
                 MsgBox::MB_ICONHAND);
-        return;
+        return false;
     }
     // The extension of the file's own name: folders may hold dots.
     const std::string fileName = ExtractFileName(path);
@@ -119,13 +119,12 @@ void TFormMain::loadConfig(const std::string& name, const std::string& folder, b
         VTixAppInfo1->MessageBox2(
             text("ConfigNoExtension", "Nelze zjistit p\xF8\xEDponu konfigura\xE8n\xEDho souboru ") + Shown(name),
             MsgBox::MB_OK);
-        return;
+        return false;
     }
-    if (Platform::SameTextIC(fileName.substr(dot + 1), "cfg"))
-        readConfigFile(path);
+    return Platform::SameTextIC(fileName.substr(dot + 1), "cfg") && readConfigFile(path);
 }
 
-void TFormMain::readConfigFile(const std::string& path)
+bool TFormMain::readConfigFile(const std::string& path)
 {
     // What a file holds is no change of the user's: the edits' and the
     // language's change notices must not mark the configuration changed.
@@ -136,7 +135,7 @@ void TFormMain::readConfigFile(const std::string& path)
     const std::string port = ini.ReadString("General", "CommPort", "COM1");
     if (VTSComm321 && VTSComm321->Connected() && port != VTSComm321->GetCommPort() &&
         !confirmDropWaiting(ceOtherPort, port))
-        return;
+        return false;
     if (VTSComm321 && port != VTSComm321->GetCommPort())
         forgetPhonebookEdits(VTSComm321->Connected());
     if (VTSComm321)
@@ -158,6 +157,7 @@ void TFormMain::readConfigFile(const std::string& path)
         ini.ReadString("Project", "PhonebookFileName", ExtractFilePath(configFileName) + "Phonebook.ini"));
     setMyPhone(ini.ReadString("Project", "MyPhone", ""));
     configClean = clean;
+    return true;
 }
 
 void TFormMain::setPhonebookFileName(const std::string& path)
@@ -214,6 +214,16 @@ void TFormMain::rememberConfigName(const std::string& name)
         configFileName = name;
 }
 
+bool TFormMain::useConfigName(const std::string& name, const std::function<bool()>& use)
+{
+    const std::string previous = configFileName;
+    rememberConfigName(name);
+    if (use())
+        return true;
+    configFileName = previous;
+    return false;
+}
+
 // ---- File menu -------------------------------------------------------------------------------
 
 void TFormMain::ItemFileLoadAnyCfgClick()
@@ -224,8 +234,9 @@ void TFormMain::ItemFileLoadAnyCfgClick()
         return;
     OpenDialogCfg.initialDir = ExtractFilePath(chosen);
     OpenDialogCfg.fileName = ExtractFileName(chosen);
-    rememberConfigName(chosen);
-    loadConfig(chosen, "", true);
+    // The name is taken before the file is read: a file without a
+    // phonebook file of its own gets one beside it.
+    useConfigName(chosen, [&] { return loadConfig(chosen, "", true); });
 }
 
 void TFormMain::ItemFileSavePCcfgClick()
@@ -236,8 +247,7 @@ void TFormMain::ItemFileSavePCcfgClick()
         return;
     SaveDialogCfg.initialDir = ExtractFilePath(chosen);
     SaveDialogCfg.fileName = ExtractFileName(chosen);
-    rememberConfigName(chosen);
-    saveConfig(chosen);
+    useConfigName(chosen, [&] { return saveConfig(chosen); });
 }
 
 bool TFormMain::runFileDialog(TFileDialogSetup& setup, std::string& chosen)

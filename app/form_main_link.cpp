@@ -181,6 +181,7 @@ std::string TFormMain::text(const char* key, const char* czech)
 
 int TFormMain::messageBox2(const std::string& Text, int Flags)
 {
+    leaveEditForQuestion();
     return VTixAppInfo1->MessageBox2(Text, unsigned(Flags));
 }
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -403,6 +404,19 @@ void TFormMain::leavePhonebookEdit()
     VSTEditor1->EndEditing();
     const QModelIndex current = VTPhonebook->currentIndex();
     model->treeExit(current.isValid() ? current.row() : -1);
+}
+
+void TFormMain::leaveEditForQuestion()
+{
+    // An edit open in a phonebook cell is taken first: the Return typed to
+    // end it would answer the box instead, and the edit would be lost. Not
+    // while another box or dialog is up (the typing is not in the tree
+    // then, and that window's work must not be cut into), nor again from
+    // within this commit.
+    if (leavingEditForQuestion || !VSTEditor1 || !VSTEditor1->Editing() || QApplication::activeModalWidget())
+        return;
+    const QScopedValueRollback<bool> guard(leavingEditForQuestion, true);
+    leavePhonebookEdit();
 }
 
 void TFormMain::phonebookTextRefused(const QPersistentModelIndex& cell, const QString& typed,

@@ -220,9 +220,14 @@ void TVSTEditor::NodeEditEnded(TVSTEditorLink* Link)
     emit closeEditor(Link->Control(), QAbstractItemDelegate::NoHint);
 }
 
+bool TVSTEditor::Editing() const
+{
+    return m_editing && !m_editing->Stopped();
+}
+
 bool TVSTEditor::EndEditing()
 {
-    if (!m_editing || m_editing->Stopped())
+    if (!Editing())
         return false;
     const TVSTEditorLinkPtr link = m_editing;
     return link->EndEdit();

@@ -64,6 +64,8 @@ public:
     // Ends the view's open edit as Enter would, without moving on: a
     // changed text is written back first. False when no edit was open.
     bool EndEditing();
+    // True while the view has an edit open.
+    bool Editing() const;
 
     // The view's owner picks the editor of a cell here.
     std::function<void(TVSTEditor* Sender, const QModelIndex& Index, TVSTEditorLinkPtr& Link)> OnCreateEditor;

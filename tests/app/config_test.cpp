@@ -307,6 +307,7 @@ TEST_F(Config, FileMenuLoadsAndSavesThroughTheDialogs)
     EXPECT_EQ(Pin(), "9999");
     EXPECT_EQ(w().uniset->getHandlers().cpin().getPIN(), "9999") << "the PIN reaches the engine at once";
     EXPECT_EQ(w().configFileName, chosen);
+    EXPECT_EQ(w().OpenDialogPB.initialDir + w().OpenDialogPB.fileName, home + "/some.where/Phonebook.ini");
     EXPECT_TRUE(w().configClean) << "loading counts as no change";
     // Nor does showing the options change anything.
     w().MenuOptClick();
@@ -321,6 +322,9 @@ TEST_F(Config, FileMenuLoadsAndSavesThroughTheDialogs)
     EXPECT_EQ(Platform::TIniFile(answer).ReadString("Project", "PIN", ""), "9999");
     EXPECT_EQ(w().configFileName, chosen);
 
+    answer = home + "/gone.cfg";  // missing: the remembered file stays
+    w().ItemFileLoadAnyCfgClick();
+    EXPECT_EQ(w().configFileName, chosen);
     // A cancelled dialog does nothing.
     w().RunFileDialog = [](TFormMain::TFileDialogSetup&, std::string&) { return false; };
     w().ItemFileLoadAnyCfgClick();
@@ -363,9 +367,11 @@ TEST_F(Config, StartUpLoadsTheRememberedFileSilently)
     registry.sync();
     Make(false);
     w().VTSComm321->SetCommPort(NoPort());
+    w().SetCommandLine({home + "/gone.cfg"});  // not there: said, and the remembered one loads
     w().VTixAppInfo1->SetInhibitApplRunning(false);
     w().VTixAppInfo1->SetApplRunning(true);
     ASSERT_TRUE(w().initDone);
+    EXPECT_EQ(BoxesWith(Cz("Konfigurační soubor gone.cfg nebyl nalezen")), 1);
     EXPECT_FALSE(w().firstRun);
     EXPECT_FALSE(FormOptions->isVisible());
     EXPECT_FALSE(FormAbout->branded) << "start-up shows the plain about dialog";
@@ -430,7 +436,9 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
     w().close();
     w().BtnDisCon->click();
     WriteFile(home + "/other.cfg", "[General]\r\nCommPort=" + NoPort() + "\r\n");
-    w().loadConfig("other.cfg", home + "/", true);
+    const std::string cfg = w().configFileName, other = ReadFile(home + "/other.cfg");
+    w().RunFileDialog = [&](TFormMain::TFileDialogSetup&, std::string& out) { out = home + "/other.cfg"; return true; };
+    w().ItemFileLoadAnyCfgClick();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, waiting + Cz("Ukončit program") + no);
     EXPECT_EQ(boxes[1].text, waiting + Cz("Odpojit") + no);
@@ -444,6 +452,14 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
     w().BtnDisCon->click();
     EXPECT_EQ(boxes.size(), 3u);
     EXPECT_TRUE(RunUntil([&] { return !w().VTSComm321->Connected(); }, 5000)) << "closed on the tick";
+    // A change saved at closing goes to the remembered file; the next start opens its port.
+    w().CheckTestSignal->click();
+    answers = {MsgBox::IDYES};
+    ASSERT_NO_FATAL_FAILURE(CloseProgram());
+    EXPECT_EQ(ReadFile(home + "/other.cfg"), other);
+    EXPECT_EQ(Platform::TIniFile(cfg).ReadString("Project", "TestSignal", ""), "0");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(NoPort()));
+    EXPECT_EQ(w().VTSComm321->GetCommPort(), sim->PtyPath());
 }
 
 // "Odpojit", then closing, while the phonebook reads in UCS2, also just after a "^SYSSTART" (its set-up kept, in UCS2

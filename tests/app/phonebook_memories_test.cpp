@@ -196,17 +196,21 @@ TEST_F(PhonebookMemories, EveryWayOfLeavingAnEditWritesItBack)
     EXPECT_FALSE(w().MFEdit1->isVisible());
     EXPECT_EQ(Entry("ME", 2)->getEditedText(), "Treti");
     EXPECT_TRUE(Entry("ME", 2)->needsWrite()) << "the tree was left";
+    // A question of the engine's (the device reset) while the editor is open.
+    ClickTab("SM");
+    ASSERT_TRUE(Focused());
+    TypeOver(Row("SM", 250), 2, "Konec");
+    static_cast<VMainWindowLink&>(w()).messageBox2(Cz("Zařízení se zřejmě vyresetovalo."), MsgBox::MB_YESNO);
     // Every edit reaches the device once.
     ASSERT_TRUE(RunUntil([&] { return Idle() && !Entry("SM", 2)->isPending() && !Entry("ME", 3)->isPending() &&
-                                      !Entry("ME", 2)->isPending(); },
+                                      !Entry("ME", 2)->isPending() && !Entry("SM", 250)->isPending(); },
                          30000))
         << sim->Transcript().ToText();
     EXPECT_EQ(WritesOf("SM", 2), std::vector<std::string>{"AT+CPBW=2,\"603555111\",129,\"Novak\""});
     EXPECT_EQ(WritesOf("ME", 3), std::vector<std::string>{"AT+CPBW=3,\"420212345678\",145,\"Sekretariat\""});
     EXPECT_EQ(WritesOf("ME", 2), std::vector<std::string>{"AT+CPBW=2,\"604000002\",129,\"Treti\""});
+    EXPECT_EQ(WritesOf("SM", 250), std::vector<std::string>{"AT+CPBW=250,\"420777000250\",145,\"Konec\""});
     // Closing the window: the edit is taken, and asked about before it goes unwritten.
-    ClickTab("SM");
-    ASSERT_TRUE(Focused());
     TypeOver(Row("SM", 1), 2, "Jan");
     w().configClean = true;
     answers = {MsgBox::IDYES};
