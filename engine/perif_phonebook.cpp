@@ -93,12 +93,14 @@ std::string VPerifPhonebook::currentStorageName() const
 void VPerifPhonebook::setWantedStorage(const std::string& text)
 {
     phonebook->setWantedStorage(text);
-    // The user's choice of a memory given up after refused selections is
-    // a new try, within the same limits (a PIN2 given meanwhile).
+    // The user's choice of a memory given up after failures (refused
+    // selections, reads left unanswered) is a new try, within the same
+    // limits (a PIN2 given meanwhile, a card no longer busy): what waits
+    // to be written there goes, even while the device is in it.
     const std::string& wanted = phonebook->getWantedStorage();
     for (int i = 0; i < phonebook->storageCount(); ++i)
         if (VTixPhoneBookStorage* storage = phonebook->storageAt(i);
-            storage->getName() == wanted && storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures)
+            storage->getName() == wanted && storage->getFailures() >= VTixPhoneBookStorage::MaxFailures)
             storage->resetFailures();
 }
 
