@@ -410,6 +410,8 @@ public:
     // The user ends or changes the connection: phonebook edits kept aside
     // for a device set up anew are not for the next one.
     void forgetPhonebookEdits(bool atNextClear);
+    // The port opened anew: edits kept from the lost one go to its device, or are forgotten, as the user answers.
+    void askKeptPhonebookEdits();
     void ItemFileLoadAnyCfgClick();
     void ItemFileSavePCcfgClick();
     // Folder part (with its trailing "/") and name part of a path.

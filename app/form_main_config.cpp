@@ -36,6 +36,15 @@ std::string Shown(const std::string& path)
     return Platform::Utf8ToAnsi(path, Platform::SystemCodePage());
 }
 
+// The first line of a question about phonebook edits still to be written.
+std::string WaitingWrites(TFormMain& form, int writes)
+{
+    return Tixutils::SafePrintf(form.text("WaitingWrites", "Z\xE1znamy telefonn\xEDho seznamu \xE8" "ekaj\xED" "c\xED "
+                                                           "na z\xE1pis do za\xF8\xEDzen\xED: %1"),
+                                {writes}) +
+           "\n";
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st {};
@@ -335,6 +344,19 @@ void TFormMain::forgetPhonebookEdits(bool atNextClear)
         uniset->getHandlers().phonebook().getPhonebook().forgetEdits(atNextClear);
 }
 
+void TFormMain::askKeptPhonebookEdits()
+{
+    const int kept = uniset ? uniset->getHandlers().phonebook().getPhonebook().keptEditCount() : 0;
+    if (kept > 0) {
+        const std::string question = WaitingWrites(*this, kept) +
+                                     text("WaitingConnect", "Zapsat je do za\xF8\xEDzen\xED, kter\xE9 se nyn\xED "
+                                                            "p\xF8ipoj\xED? (Ne: zapomenou se.)");
+        if (VTixAppInfo1->MessageBox2(question, MsgBox::MB_YESNO | MsgBox::MB_ICONEXCLAMATION) == MsgBox::IDYES)
+            return;
+    }
+    forgetPhonebookEdits(false);
+}
+
 bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
 {
     if (!uniset || sessionEnding)
@@ -349,10 +371,7 @@ bool TFormMain::confirmDropWaiting(TConnectionEnd end, const std::string& port)
         return true;
     std::string question;
     if (writes > 0)
-        question = Tixutils::SafePrintf(text("WaitingWrites", "Z\xE1znamy telefonn\xEDho seznamu \xE8" "ekaj\xED" "c\xED "
-                                                              "na z\xE1pis do za\xF8\xEDzen\xED: %1"),
-                                        {writes}) +
-                   "\n";
+        question = WaitingWrites(*this, writes);
     if (send)
         question += text("WaitingSend", "Zpr\xE1va SMS se pr\xE1v\xEC odes\xEDl\xE1 a jej\xED v\xFDsledek je\x9At\xEC "
                                         "nep\xF8i\x9A" "el.") +

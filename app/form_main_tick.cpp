@@ -309,7 +309,10 @@ void TFormMain::BtnDisConClick()
             uniset->leave(Platform::GetTickCount());
         stepDisconnect();
     } else {
-        forgetPhonebookEdits(false);
+        // The question's own loop may have seen the window go.
+        askKeptPhonebookEdits();
+        if (!VTSComm321)
+            return;
         try {
             VTSComm321->StartComm();
         } catch (const ECommsError&) {

@@ -93,12 +93,14 @@ std::string VPerifPhonebook::currentStorageName() const
 void VPerifPhonebook::setWantedStorage(const std::string& text)
 {
     phonebook->setWantedStorage(text);
-    // The user's choice of a memory given up after refused selections is
-    // a new try, within the same limits (a PIN2 given meanwhile).
+    // The user's choice of a memory given up after failures (refused
+    // selections, reads left unanswered) is a new try, within the same
+    // limits (a PIN2 given meanwhile, a card no longer busy): what waits
+    // to be written there goes, even while the device is in it.
     const std::string& wanted = phonebook->getWantedStorage();
     for (int i = 0; i < phonebook->storageCount(); ++i)
         if (VTixPhoneBookStorage* storage = phonebook->storageAt(i);
-            storage->getName() == wanted && storage->getRefusedSelections() >= VTixPhoneBookStorage::MaxFailures)
+            storage->getName() == wanted && storage->getFailures() >= VTixPhoneBookStorage::MaxFailures)
             storage->resetFailures();
 }
 
@@ -281,6 +283,13 @@ VPerifPhonebook::TChoice VPerifPhonebook::chooseRead(uint32_t now, const std::st
     int first = -1, last = -1;
     if (!phonebook->nextReadRange(name, first, last))
         return cNone;
+    // A data call for waiting files goes before every read and every
+    // memory selected for one, a range asked included (the reads of the
+    // memories take a minute); meanwhile the device goes back to its own
+    // set. Only reads wait for it: once the memory the device is in is
+    // read whole, what it has left to write or read back goes before the
+    // call, a command each; so do the writes of the other memories once
+    // none is left to read.
     if (dialGoesFirst())
         return restoreCharset(now) ? cSent : cHeld;
     if (!here || name != device)
@@ -306,15 +315,22 @@ VPerifPhonebook::TChoice VPerifPhonebook::chooseWrite(uint32_t now, const std::s
     std::string number, text;
     if (!phonebook->nextWrite(name, index, number, type, text))
         return cNone;
-    if (!here || name != device)
+    if (!here || name != device) {
         selectStorage(now, name);
-    else if (index == -1)
+        return cSent;
+    }
+    if (index == -1) {
         sendLine(now, "AT+CPBW=?");
-    else if (!(!text.empty() && sendCharset(now, modem().charsetSwitch().askForgotten())) &&
-             !(nameNeedsUcs2(index, text) && charsetForNames(now)))
-        // A name goes in the set the device is in: asked again first once
-        // the device may have restarted in another.
-        sendWrite(now, index, number, type, text);
+        return cSent;
+    }
+    // A name goes in the set the device is in: asked again first once the
+    // device may have restarted in another, then switched to UCS2 where
+    // the name wants it.
+    if (!text.empty() && sendCharset(now, modem().charsetSwitch().askForgotten()))
+        return cSent;
+    if (nameNeedsUcs2(index, text) && charsetForNames(now))
+        return cSent;
+    sendWrite(now, index, number, type, text);
     return cSent;
 }
 

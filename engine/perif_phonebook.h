@@ -112,12 +112,7 @@ private:
     // What to write next, likewise: the entry (or the write limits first),
     // or a memory to select that has something to write.
     TChoice chooseWrite(uint32_t now, const std::string& device, bool here);
-    // A data call for waiting files is due: it goes before every read and
-    // every memory selected for one, a range asked included (the reads of
-    // the memories take a minute); meanwhile the device goes back to its
-    // own set. What the memory the device is in has left to write or read
-    // back once read whole goes before the call, a command each; so do
-    // the writes of the other memories once none is left to read.
+    // A data call for waiting files is due.
     bool dialGoesFirst() const;
     // The memory the user chose, once nothing else is left to do.
     bool selectWanted(uint32_t now, const std::string& device);

@@ -374,8 +374,9 @@ int VTixPhoneBook::waitingWrites() const
 {
     int count = 0;
     for (const auto& storage : storages) {
-        if (storage->getFailures() >= VTixPhoneBookStorage::MaxFailures ||
-            (storage->isLimitsKnown() && storage->isReadOnly()))
+        // A memory given up after failures counts: its edits go once it is
+        // the device's memory again.
+        if (storage->isLimitsKnown() && storage->isReadOnly())
             continue;
         int first = -1, last = -1;
         const bool ranged = storage->writableRange(first, last);

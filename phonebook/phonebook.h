@@ -101,8 +101,9 @@ public:
     // Position of the memory of that name (created when missing), -1 for "".
     virtual int storageIndex(const std::string& name);
     // Entries of every memory that the handler is still to write or
-    // delete: committed, not given up, in a memory it may write, at a
-    // position the memory has (the new-entry row's typing is not one).
+    // delete: committed, not given up, in a memory it may write (one
+    // given up after failures included), at a position the memory has
+    // (the new-entry row's typing is not one).
     int waitingWrites() const;
     // The shown list was rebuilt: no entry waits for the focus.
     virtual void refreshView();

@@ -258,7 +258,7 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     edit = kept;
     edit.refusals = 0;
     edit.refusalText.clear();
-    edit.held = false;
+    edit.cause = guRefused;
     syncEdits();
 }
 
@@ -267,7 +267,7 @@ void VTixPhoneBookRecord::noteRefusal(const std::string& text)
     if (edit.refusals < MaxWriteRefusals)
         ++edit.refusals;
     edit.refusalText = text;
-    edit.held = false;
+    edit.cause = guRefused;
     if (storage)
         storage->recordChanged(this);
 }
@@ -281,16 +281,25 @@ void VTixPhoneBookRecord::giveUp(const std::string& text)
 void VTixPhoneBookRecord::giveUpHeld()
 {
     giveUp(std::string());
-    edit.held = true;
+    edit.cause = guHeld;
+}
+
+void VTixPhoneBookRecord::giveUpMoveRound()
+{
+    restoreEdits(deviceNumberText, deviceText);
+    edit.refusals = MaxWriteRefusals;
+    edit.cause = guMoveRound;
+    if (storage)
+        storage->recordChanged(this);
 }
 
 void VTixPhoneBookRecord::clearRefusals()
 {
-    if (edit.refusals == 0 && edit.refusalText.empty() && !edit.held)
+    if (edit.refusals == 0 && edit.refusalText.empty() && edit.cause == guRefused)
         return;
     edit.refusals = 0;
     edit.refusalText.clear();
-    edit.held = false;
+    edit.cause = guRefused;
     if (storage)
         storage->recordChanged(this);
 }
@@ -314,7 +323,7 @@ void VTixPhoneBookRecord::syncEdits()
         edit.movedTo = -1;
         edit.refusals = 0;
         edit.refusalText.clear();
-        edit.held = false;
+        edit.cause = guRefused;
     }
     if (storage)
         storage->recordChanged(this);

@@ -38,6 +38,12 @@ public:
     // "-" that only group them for the eye left out.
     static std::string DialDigits(const std::string& digits);
 
+    // Why an entry was given up unwritten.
+    enum TGiveUp {
+        guRefused,   // the device refused its writes (or left them unanswered)
+        guHeld,      // its position still holds the entry whose move away was given up
+        guMoveRound  // its move and others waited for each other's positions
+    };
     // A name as the device sent it: the text it shows as, the bytes and
     // the set the device was in then.
     struct TCarried {
@@ -60,12 +66,11 @@ public:
         int movedTo = -1;
         // The name of the entry moved here, as the device sent it.
         TCarried carried;
-        // Writes the device refused (or left unanswered), its last word;
-        // `held`: given up because the position still holds the entry
-        // whose move away from it was given up.
+        // Writes the device refused (or left unanswered), its last word,
+        // and why the entry was given up.
         int refusals = 0;
         std::string refusalText;
-        bool held = false;
+        TGiveUp cause = guRefused;
     };
 
     VTixPhoneBookRecord(VTixPhoneBookStorage* storage, int index);
@@ -164,12 +169,16 @@ public:
     // Given up unwritten: the position still holds the entry that was to
     // leave it, and that entry's move was given up.
     void giveUpHeld();
+    // Given up with the moves it waited for in a round, each waiting for
+    // the next one's position: back to what the device holds, which the
+    // row shows, noting why until the entry is edited anew.
+    void giveUpMoveRound();
     // A new edit: the next commit writes the entry again.
     void clearRefusals();
     int getRefusals() const { return edit.refusals; }
     bool isGivenUp() const { return edit.refusals >= MaxWriteRefusals; }
-    // Given up by giveUpHeld.
-    bool isHeldUp() const { return isGivenUp() && edit.held; }
+    // Why it was given up (guRefused while it was not).
+    TGiveUp getGiveUpCause() const { return isGivenUp() ? edit.cause : guRefused; }
     // The device's word on the last refused write, "" when none.
     const std::string& getRefusalText() const { return edit.refusalText; }
 

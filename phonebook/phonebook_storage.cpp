@@ -192,8 +192,14 @@ bool VTixPhoneBookStorage::heldByMove(VTixPhoneBookRecord& entry)
     if (entry.getMovedTo() < 0)
         return false;
     const VTixPhoneBookRecord* target = findRecord(entry.getMovedTo(), false);
-    if (target && target->needsWrite())
-        return true;
+    if (target && target->needsWrite()) {
+        // Moves in a round (a swap) would wait for each other for ever:
+        // given up together, nothing of them written.
+        const std::vector<VTixPhoneBookRecord*> round = moveRound(entry);
+        for (VTixPhoneBookRecord* member : round)
+            member->giveUpMoveRound();
+        return round.empty();
+    }
     if (!(target && target->isGivenUp() && target->isPending())) {
         // Taken at the new position (or the edit there gone): the old one
         // is free.
@@ -209,6 +215,19 @@ bool VTixPhoneBookStorage::heldByMove(VTixPhoneBookRecord& entry)
     else
         entry.giveUpHeld();
     return false;
+}
+
+std::vector<VTixPhoneBookRecord*> VTixPhoneBookStorage::moveRound(VTixPhoneBookRecord& entry)
+{
+    std::vector<VTixPhoneBookRecord*> round{&entry};
+    for (VTixPhoneBookRecord* next = findRecord(entry.getMovedTo(), false);
+         next && next->needsWrite() && next->getMovedTo() >= 0 && round.size() <= records.size();
+         next = findRecord(next->getMovedTo(), false)) {
+        if (next == &entry)
+            return round;
+        round.push_back(next);
+    }
+    return {};
 }
 
 int VTixPhoneBookStorage::firstFreeIndex(int index) const

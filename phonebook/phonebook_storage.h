@@ -87,7 +87,12 @@ private:
     // that write is done the wait ends; once it is given up, the entry
     // keeps its place: its edits back to the device's, or, when another
     // entry was to be written over it, that write given up too.
+    // Moves that wait for each other's positions in a round are given up
+    // together, each entry back where the device holds it.
     bool heldByMove(VTixPhoneBookRecord& entry);
+    // The entries whose moves, from the entry's on, each wait for the next
+    // one's new position and come back to it; none when they end.
+    std::vector<VTixPhoneBookRecord*> moveRound(VTixPhoneBookRecord& entry);
 
     VTixPhoneBook* model;
     std::string usedRange;

@@ -251,6 +251,9 @@ TColor VTixPhoneBook::treePaintText(int row, bool selected, bool treeFocused) co
 
 bool VTixPhoneBook::isRefusedEntry(const VTixPhoneBookRecord& entry)
 {
+    // Moves given up in a round show the device's entries, still marked.
+    if (entry.getGiveUpCause() == VTixPhoneBookRecord::guMoveRound)
+        return true;
     return entry.isGivenUp() && entry.isPending() && (entry.isNumberModified() || entry.isTextModified());
 }
 
@@ -269,7 +272,10 @@ int VTixPhoneBook::treeGetImageIndex(int row, int column) const
 std::string VTixPhoneBook::treeGetHint(int row) const
 {
     if (const VTixPhoneBookRecord* entry = recordOfRow(row); entry && !isNewEntryRow(row) && isRefusedEntry(*entry)) {
-        if (entry->isHeldUp())
+        if (entry->getGiveUpCause() == VTixPhoneBookRecord::guMoveRound)
+            return getText("MovesWaitForEachOther", "P\xF8" "esuny na sebe navz\xE1jem \xE8" "ekaj\xED, nic se "
+                                                    "nezapsalo: prove\xEF" "te je po jednom");
+        if (entry->getGiveUpCause() == VTixPhoneBookRecord::guHeld)
             return Tixutils::SafePrintf(getText("PositionHeld", "Pozice st\xE1le pat\xF8\xED z\xE1znamu %1, "
                                                                 "kter\xFD se z n\xED nepoda\xF8ilo p\xF8" "esunout"),
                                         {entry->getDeviceText().empty() ? entry->deviceNumber()

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ struct PhonebookMemories : TMainWindowFixture {
         return Handler().isReady() && !Handler().isBusy();
     }
     // The device ready and every memory worked through, the page shown.
-    void ReadAll(QSize size)
+    // `onDeviceTime`: the device on the program's clock, the port through
+    // its lines (so that it can be lost).
+    void ReadAll(QSize size, bool onDeviceTime = false)
     {
         ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
         profile.phonebooks.Find("ME")->entries[2] = {"604000002", 129, u"Druhy"};
-        StartSim(profile);
+        if (onDeviceTime)
+            Make(false);
+        StartSim(profile, onDeviceTime, onDeviceTime);
         ASSERT_NO_FATAL_FAILURE(StartOnSim(size));
         ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
         ASSERT_TRUE(RunUntil([&] { return Idle(); }, 30000)) << sim->Transcript().ToText();
@@ -110,6 +115,12 @@ struct PhonebookMemories : TMainWindowFixture {
                 out.push_back(c);
         }
         return out;
+    }
+    // Entry `index` of SM given a number and a name, committed.
+    void Edit(int index, const std::string& name)
+    {
+        VTixPhoneBookRecord* entry = Model().storageByName("SM")->getRecord(index);
+        entry->setEditedNumber("603000000"), entry->setEditedText(name), entry->markPending(false);
     }
     bool Focused()
     {
@@ -334,4 +345,44 @@ TEST_F(PhonebookMemories, AMemoryTheCardLocksIsGivenUpAndTheChoiceGoesBack)
     w().RGroupPBStorage->Button(1)->click();
     ASSERT_TRUE(RunUntil([&] { return Idle() && Model().getDeviceStorage()->getName() == "ME"; }, 30000))
         << sim->Transcript().ToText();
+}
+
+// SM given up after the read-backs of three writes went unanswered, then entry 2 edited: the close asks about it,
+// "Ne" keeps the window, and SM chosen again writes it. Then an edit kept from a lost port (its write unanswered),
+// "Připojit" on the same port: asked, with the count; No forgets it, Yes writes it once SM is read again.
+TEST_F(PhonebookMemories, EditsGivenUpOrKeptFromALostPortAreAskedAboutAndWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600), true));
+    sim->AddFault("+CPBR= noanswer");
+    for (int index : {1, 3, 250})
+        Edit(index, "Novy");
+    const VTixPhoneBookStorage& sm = *Model().storageByName("SM");
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return sm.getFailures() == VTixPhoneBookStorage::MaxFailures; }, 60000));
+    Edit(2, "Druhy");
+    answers = {MsgBox::IDNO};
+    w().close();
+    EXPECT_EQ(BoxesWith(Cz("čekající na zápis do zařízení: 1\nUkončit")), 1);
+    sim->ClearFaults();
+    w().RGroupPBStorage->Button(1)->click();  // the item shown takes no click: another one first
+    w().RGroupPBStorage->Button(0)->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Idle() && !Entry("SM", 2)->isPending(); }, 120000));
+    EXPECT_EQ(WritesOf("SM", 2), std::vector<std::string>{"AT+CPBW=2,\"603000000\",129,\"Druhy\""});
+
+    for (const int answer : {MsgBox::IDNO, MsgBox::IDYES}) {
+        const size_t writes = WritesOf("SM", 2).size();
+        sim->AddFault("+CPBW= noanswer");
+        Edit(2, answer == MsgBox::IDYES ? "Ano" : "Ne");
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return WritesOf("SM", 2).size() > writes; }, 30000));
+        ports->FailModemStatus(EIO);
+        ASSERT_TRUE(RunUntil([&] { return Model().keptEditCount() == 1; }, 10000));
+        ports->FailModemStatus(0);
+        sim->ClearFaults();
+        answers = {answer};
+        w().BtnDisConClick();
+        EXPECT_EQ(BoxesWith(Cz("zápis do zařízení: 1\nZapsat je do zařízení, které se nyní připojí? (Ne: zapomenou "
+                               "se.)")), 1 + (answer == MsgBox::IDYES));
+        // Read again (every memory worked through), and written or not.
+        ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Model().storageCount() > 0 && Idle(); }, 60000));
+        EXPECT_EQ(WritesOf("SM", 2).size(), writes + 1 + (answer == MsgBox::IDYES)) << sim->Transcript().ToText();
+    }
 }

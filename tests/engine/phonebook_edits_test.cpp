@@ -47,6 +47,34 @@ TEST_F(PhonebookEdits, AMoveWritesTheNewPositionThenDeletesTheOldOne)
     EXPECT_EQ(entry("SM", 9)->deviceNumber(), "605000005");
 }
 
+// Moves typed before the writes go: a swap (2 and 3 by way of 9) and a ring (1 -> 2 -> 3 -> 1) wait for each
+// other's positions: given up at once, no command sent, each row back to the device's entry and saying why. A chain
+// onto positions being vacated goes in order and ends.
+TEST_F(PhonebookEdits, MovesThatWaitForEachOtherAreGivenUpAndAChainGoesInOrder)
+{
+    const auto move = [&](const std::vector<std::pair<int, int>>& moves) {
+        for (const auto& [from, to] : moves)
+            model.treeNewText(row(from), VTixPhoneBook::tcIndex, std::to_string(to));
+    };
+    const std::string why = "P\xF8" "esuny na sebe navz\xE1jem \xE8" "ekaj\xED, nic se nezapsalo: prove\xEF" "te "
+                            "je po jednom";
+    for (const auto& moves :
+         {std::vector<std::pair<int, int>>{{2, 9}, {3, 2}, {9, 3}}, {{1, 9}, {3, 1}, {2, 3}, {9, 2}}}) {
+        move(moves);
+        EXPECT_EQ(next() + next(VPerifPhonebook::PauseMs), "");
+        EXPECT_EQ(model.waitingWrites(), 0);
+        for (const auto& [from, to] : moves)
+            if (from != 9)
+                EXPECT_EQ(model.treeGetText(row(from), 2) + ": " + model.treeGetHint(row(from)),
+                          entry("SM", from)->getDeviceText() + ": " + why);
+    }
+    move({{3, 40}, {2, 3}, {1, 2}});
+    for (const char* write : {"AT+CPBW=40,\"604000003\",129,\"Eva\"", "AT+CPBW=3,\"603555111\",129,\"Petr\"",
+                              "AT+CPBW=2,\"420602123456\",145,\"Jan\"", "AT+CPBW=1"})
+        exchange(write, {});
+    EXPECT_EQ(next(), "AT+CPBR=2,3") << "the writes read back: none left";
+}
+
 TEST_F(PhonebookEdits, AnEntryNeverWrittenAndMovedOnCostsNoCommand)
 {
     const int newRow = model.rowCount() - 1;

@@ -184,7 +184,7 @@ TEST_F(PhonebookView, AMoveOntoAPositionWaitsForItsEntryToLeave)
     for (int index : {1, 4})
         EXPECT_FALSE(rig.Entry(index)->isPending()) << index;
     EXPECT_EQ(rig.Entry(1)->getEditedText() + rig.Entry(4)->getEditedText(), "JanIvo");
-    EXPECT_TRUE(rig.Entry(2)->isHeldUp());
+    EXPECT_EQ(rig.Entry(2)->getGiveUpCause(), VTixPhoneBookRecord::guHeld);
     EXPECT_EQ(rig.Entry(2)->getDeviceText(), "Petr");
     EXPECT_EQ(model.treeGetImageIndex(rig.Row(2), 0), VTixPhoneBook::imageRefused);
     EXPECT_NE(model.treeGetHint(rig.Row(2)).find("Petr"), std::string::npos) << model.treeGetHint(rig.Row(2));
