@@ -210,8 +210,11 @@ const std::string& VCommandGuard::lastSent() const
 bool VCommandGuard::echoOfEarlierLine(std::string_view body) const
 {
     const std::string echo = HandlerText::UpperAscii(EchoBody(body));
-    if (recentSent.empty() || echo == recentSent.back())
+    if (recentSent.empty())
         return false;
+    // The last line, given up before its echo came: its answer is late.
+    if (echo == recentSent.back())
+        return !waiting && std::find(givenUp.begin(), givenUp.end(), echo) != givenUp.end();
     // A line sent before the last one; an echo the device garbled is
     // taken as the last line's, as ever.
     return std::find(recentSent.begin(), recentSent.end(), echo) != recentSent.end();
@@ -416,6 +419,18 @@ void VCommandGuard::endByQuiet(uint32_t)
     finish();
     kind = lkFinal;
     answered = cmd;
+    lateDue = true;
+    lateOf = cmd;
+}
+
+void VCommandGuard::giveUp()
+{
+    if (!waiting || infoLines > 0)
+        return;
+    if (givenUp.size() == RecentLines)
+        givenUp.erase(givenUp.begin());
+    givenUp.push_back(cmd);
+    finish();
     lateDue = true;
     lateOf = cmd;
 }

@@ -34,6 +34,8 @@
 //    the final result after a line named as a command given up since (its
 //    wait over, another command sent while it had no result) and not as
 //    the command on the line: the device still answers the earlier one;
+//  - a command its handler gave up is ended; its answer, should it come,
+//    is late like that of one ended by quiet;
 //  - "^SYSSTART" (the device started again) ends the command on the line
 //    at once: a restarted device lost it, and a final result that comes
 //    before the next command is no command's.
@@ -91,6 +93,9 @@ public:
     bool endDue(uint32_t now) const;
     // The container ends the command with a stand-in final result.
     void endByQuiet(uint32_t now);
+    // Its handler gave the command on the line up before any line of its
+    // answer came: it ends, and what the device still answers it is late.
+    void giveUp();
     // Nothing of its own has come for the command's limit.
     bool overdue(uint32_t now) const;
     // The command has a wait of its own beyond the usual one (a dial, a

@@ -97,7 +97,12 @@ void VPerifActive::releaseLine()
     // Once lines of the answer have come the rest is coming: only its
     // final result, or the probe once the device has gone quiet, frees
     // the line.
-    if (state == stAwaitingResult && !modem().guard().answering())
+    VCommandGuard& guard = modem().guard();
+    if (guard.answering())
+        return;
+    // Given up: what the device still answers it is late.
+    guard.giveUp();
+    if (state == stAwaitingResult)
         toSettled();
 }
 

@@ -186,9 +186,6 @@ private:
     void takeLateResult();
     // `line` (with its line end) answers `of`.
     bool takeLate(const std::string& of, const std::string& line);
-    // The line is an own one given up unanswered: a write, or the range
-    // or write limits of the memory given up for want of them.
-    bool givenUp(const std::string& line) const;
     // The device refused the own write outstanding (or left it
     // unanswered), saying `text`: the entry notes it; short of giving the
     // entry up the pause runs before it is sent again (true: it started).

@@ -59,7 +59,7 @@ void VPerifPhonebook::onResponse(uint32_t now)
         // character set lacks), and its values are those that were sent.
         // One echoed after later lines starts its late answer only, as
         // does one given up: its answer is taken as a late answer.
-        if (step == stepNone && modem().guard().answerOf().empty() && !givenUp("AT+CPB" + echo))
+        if (step == stepNone && modem().guard().answerOf().empty())
             classifyCommand(now, echo);
         return;
     }
@@ -392,13 +392,6 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
         readBack = {storage, {}, false};
     readBack.indexes.insert(entry.getIndex());
     readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
-}
-
-bool VPerifPhonebook::givenUp(const std::string& line) const
-{
-    const std::string upper = HandlerText::UpperAscii(line);
-    const auto same = [&](const TLateWrite& w) { return w.write.line == upper; };
-    return (!askGivenUp.empty() && upper == askGivenUpLine) || std::any_of(lateWrites.begin(), lateWrites.end(), same);
 }
 
 bool VPerifPhonebook::takeLateAnswer(const std::string& line)

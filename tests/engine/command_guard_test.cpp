@@ -287,6 +287,15 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     EXPECT_EQ(guard.received(kT0 + 4010, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
     EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
 
+    // Given up by its handler before its echo came: the echo and the
+    // result are late, and the line is free meanwhile.
+    guard.sent(kT0 + 4100, "AT+CPBW=?\r");
+    guard.giveUp();
+    EXPECT_FALSE(guard.onLine());
+    EXPECT_EQ(guard.received(kT0 + 4900, "AT+CPBW=?\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.answerOf(), "AT+CPBW=?");
+    EXPECT_EQ(guard.received(kT0 + 4900, "OK\r\n"), G::lkLate);
+
     guard.sent(kT0 + 5000, "AT+CPBW=5,\"123\",129,\"Eva\"\r");
     EXPECT_EQ(guard.received(kT0 + 5010, "^SYSSTART\r\n"), G::lkUnsolicited);
     EXPECT_FALSE(guard.onLine());
