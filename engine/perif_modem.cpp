@@ -148,6 +148,7 @@ void VPerifModem::deviceMayHaveRestarted()
 {
     deviceCharset.forgetCurrent();
     ucs2Switch.deviceRestarted();
+    phonebook().deviceMayHaveRestarted();
 }
 
 bool VPerifModem::pollingAllowed() const

@@ -426,8 +426,12 @@ bool VPerifPhonebook::readBackRun(uint32_t now, const std::string& device)
     if (readBack.indexes.empty())
         return false;
     // A device switched to another memory meanwhile (from the terminal)
-    // is not switched back for it.
+    // is not switched back for it; one a restart switched is.
     if (readBack.storage != device) {
+        if (readBack.afterRestart) {
+            selectStorage(now, readBack.storage);
+            return true;
+        }
         readBack = {};
         return false;
     }
@@ -626,10 +630,41 @@ void VPerifPhonebook::classifyCommand(uint32_t now, const std::string& text)
     }
 }
 
+void VPerifPhonebook::deviceMayHaveRestarted()
+{
+    // Writes it took and no read has shown may be lost. A restarted device
+    // is in its default memory, whatever it was switched to: asked before
+    // anything of a memory goes to it.
+    phonebook->deviceRestarted();
+    VTixPhoneBookStorage* device = phonebook->getDeviceStorage();
+    if (!device)
+        return;
+    // Its writes not yet seen are read back, a read-back the restart cut
+    // included: what it holds tells whether it kept them.
+    if (readBack.indexes.empty())
+        readBack = {device->getName(), {}, false};
+    if (VTixPhoneBookStorage* storage = phonebook->storageByName(readBack.storage))
+        for (int i = 0; i < storage->recordCount(); ++i)
+            if (const VTixPhoneBookRecord* entry = storage->recordAtPosition(i); entry->isWriteUnseen())
+                readBack.indexes.insert(entry->getIndex());
+    readBack.afterRestart = !readBack.indexes.empty();
+    phonebook->setDeviceStorage(std::string());
+    unconfirmedSelect.clear();
+}
+
 void VPerifPhonebook::selectItemIfNone(const std::string& name)
 {
-    if (window().pbStorageItemIndex() < 0)
-        selectItem(name);
+    if (window().pbStorageItemIndex() >= 0)
+        return;
+    // The memory the user chose before the device was set up anew stays
+    // chosen where the device has it; otherwise the device's own.
+    const std::string& wanted = phonebook->getWantedStorage();
+    for (int i = 0; i < phonebook->storageCount(); ++i)
+        if (!wanted.empty() && phonebook->storageAt(i)->getName() == wanted) {
+            selectItem(wanted);
+            return;
+        }
+    selectItem(name);
 }
 
 void VPerifPhonebook::selectItem(const std::string& name)

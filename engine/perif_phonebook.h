@@ -71,6 +71,10 @@ public:
 
     // Takes a command from the text after "AT+CPB" (sent or echoed).
     virtual void classifyCommand(uint32_t now, const std::string& text);
+    // The device may have restarted (whatever the user answers about it):
+    // the memory it is in is asked again before the next command of a
+    // memory, and read-backs owed go to their memory again.
+    void deviceMayHaveRestarted();
     // Nothing left to read or write, and the device on the wanted memory.
     virtual bool isReady();
 
@@ -133,6 +137,13 @@ private:
     void takeStorageList(std::string rest);
     void takeIndexRange(std::string rest);
     void takeEntry(std::string rest);
+    // The device holds nothing at the entry's position (a read gave none,
+    // or "NO ENTRY"): the entry goes, unless it holds a write the device
+    // took and may have lost with a restart, which is written again.
+    void heldNothing(VTixPhoneBookRecord& entry);
+    // A read of first..last of the device memory ended: the entries with
+    // a write to be seen that it did not give hold nothing.
+    void unseenInRead(int first, int last);
     void takeWriteLimits(std::string rest);
     // Names are read, and names with letters beyond ASCII written, in
     // UCS2 where the device offers it (borrowed from the device's set
@@ -255,10 +266,13 @@ private:
     // lacks, a name cut short), and the row shows what it really holds.
     // Read once no write of the memory waits, a run of positions a
     // command; `ucs2`: a name went in UCS2 and comes back in it.
+    // `afterRestart`: owed from before a restart, the device's memory
+    // changed by it, not by the user: it is selected again for them.
     struct TReadBack {
         std::string storage;
         std::set<int> indexes;
         bool ucs2 = false;
+        bool afterRestart = false;
     };
     TReadBack readBack;
     // Set while the handler sends a write of its own.

@@ -280,7 +280,7 @@ void VPerifPhonebook::takeEntry(std::string rest)
         entry->setNumberUnreadable(false);
         const std::string mark = Tixutils::TrimControls(rawText);
         if (mark.size() == 8 && Tixutils::ComparePrefixIC(mark, "NO ENTRY")) {
-            entry->getStorage()->removeRecord(entry);
+            heldNothing(*entry);
             return;
         }
     }
@@ -299,6 +299,42 @@ void VPerifPhonebook::takeEntry(std::string rest)
         else if (!charset.ucs2())
             entry->setDeviceRawText(rawText, charset.current());
     }
+    // What the device holds there shows whether it kept a write it took.
+    entry->verifyWritten();
+}
+
+void VPerifPhonebook::heldNothing(VTixPhoneBookRecord& entry)
+{
+    // A write the device took and may have lost with a restart is
+    // written again.
+    if (entry.mayHaveLostWrite()) {
+        entry.setDeviceNumber(std::string());
+        entry.setDeviceText(std::string());
+        entry.verifyWritten();
+        if (entry.isPending())
+            return;
+    }
+    entry.getStorage()->removeRecord(&entry);
+}
+
+void VPerifPhonebook::unseenInRead(int first, int last)
+{
+    VTixPhoneBookStorage* storage = phonebook->getDeviceStorage();
+    if (!storage)
+        return;
+    std::vector<VTixPhoneBookRecord*> unseen;
+    for (int i = 0; i < storage->recordCount(); ++i) {
+        VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
+        if (entry->getIndex() >= first && entry->getIndex() <= last && entry->isWriteUnseen())
+            unseen.push_back(entry);
+    }
+    // A read that tells nothing of a write the device took with no
+    // restart since leaves it as written.
+    for (VTixPhoneBookRecord* entry : unseen)
+        if (entry->mayHaveLostWrite())
+            heldNothing(*entry);
+        else
+            entry->verifyWritten();
 }
 
 std::string VPerifPhonebook::nameFromDevice(const std::string& raw, bool quoted, bool& keepRaw) const
@@ -350,6 +386,9 @@ void VPerifPhonebook::takeOk()
         phonebook->setDeviceStorage(textArg);
         break;
     case stepRead:
+        // Positions the read gave no entry for hold nothing.
+        if (argCount == 1 || argCount == 2)
+            unseenInRead(firstArg, argCount == 1 ? firstArg : secondArg);
         if (argCount == 1)
             phonebook->rangeRead(firstArg, firstArg);
         else if (argCount == 2)
@@ -381,6 +420,7 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
     // Written: the entry holds what was edited, once; the read back shows
     // what the device made of it. A name folded for a 7-bit set is the
     // edit too: the device holds it, and it is not written again.
+    entry.noteWritten(write.number, write.typed);
     entry.setDeviceNumber(write.number);
     if (entry.getEditedText() == write.typed)
         entry.setEditedText(write.text);

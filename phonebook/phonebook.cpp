@@ -1,5 +1,7 @@
 #include "phonebook/phonebook.h"
 
+#include <algorithm>
+
 #include "foundation/tixutils_gsm.h"
 #include "foundation/tixutils_text.h"
 #include "phonebook/phonebook_observer.h"
@@ -181,10 +183,13 @@ void VTixPhoneBook::clear()
         forgetAtClear = false;
     else
         keepEditsAside();
+    // The memory the user chose stays chosen: the device set up anew is
+    // switched to it again.
+    const std::string wanted = wantedStorage;
     while (!storages.empty())
         removeStorage(storages.back().get());
     writeCursor = 0;
-    setWantedStorage("");
+    wantedStorage = wanted;
     setDeviceStorage("");
     setDisplayedStorage("");
     storagesKnown = false;
@@ -308,14 +313,31 @@ void VTixPhoneBook::forgetEdits(bool atNextClear)
     forgetAtClear = atNextClear;
 }
 
+int VTixPhoneBook::keptEditCount() const
+{
+    return int(std::count_if(keptEdits.begin(), keptEdits.end(), [](const TKeptEdit& kept) {
+        return kept.edit.numberModified || kept.edit.textModified;
+    }));
+}
+
+void VTixPhoneBook::deviceRestarted()
+{
+    for (const auto& storage : storages)
+        for (int i = 0; i < storage->recordCount(); ++i)
+            storage->recordAtPosition(i)->noteRestart();
+}
+
 void VTixPhoneBook::keepEditsAside()
 {
+    // A clear is a device set up anew: what it took may be lost.
+    deviceRestarted();
     for (const auto& storage : storages)
         for (int i = 0; i < storage->recordCount(); ++i) {
             const VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
             // Given up too: the device set up anew may take what it refused
-            // (or never answered) before; a fresh entry is tried again.
-            if (entry->isNumberModified() || entry->isTextModified())
+            // (or never answered) before; a fresh entry is tried again. A
+            // write taken and not yet seen may have been lost with the set-up.
+            if (entry->isNumberModified() || entry->isTextModified() || entry->isWriteUnseen())
                 keptEdits.push_back({storage->getName(), entry->getIndex(), entry->getEdit()});
         }
 }
@@ -332,6 +354,7 @@ void VTixPhoneBook::putBackEdits(VTixPhoneBookStorage& storage)
         // no row for a position the device no longer holds).
         VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
         entry->takeKeptEdit(edit.edit);
+        entry->verifyWritten();
         if (!entry->isNumberModified() && !entry->isTextModified() && entry->deviceNumber().empty() &&
             entry->getDeviceText().empty() && entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
             storage.removeRecord(entry);

@@ -64,13 +64,18 @@ public:
     // none without a device memory.
     virtual VTixPhoneBookRecord* recordAt(int index);
     virtual void addUsedRange(int from, int to);
-    // Every memory and entry gone, the memory list unknown. Edits not yet
+    // Every memory and entry gone, the memory list unknown; the memory
+    // the user chose stays the wanted one. Edits not yet
     // written are kept aside and put back once their memory has been read
     // again (a device set up anew after a reset, a port reopened): the
     // user's work is not lost with the device's state.
     virtual void clear();
-    // Edits kept aside and not yet put back.
-    int keptEditCount() const { return int(keptEdits.size()); }
+    // The device may have restarted: writes it took and no read has shown
+    // yet may be lost (a read shows it).
+    void deviceRestarted();
+    // Edits kept aside and not yet put back (writes kept only to be seen
+    // on the device are none).
+    int keptEditCount() const;
     // The user ended the connection (and was asked about what waits): the
     // edits kept aside go, and with `atNextClear` those of the clear that
     // the port's closing brings too, rather than reaching the next device.

@@ -262,6 +262,43 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     syncEdits();
 }
 
+void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& text)
+{
+    edit.written = {true, false, edit.written.again, number, text, deviceNumberText, deviceText};
+}
+
+void VTixPhoneBookRecord::noteRestart()
+{
+    if (edit.written.owed)
+        edit.written.restartSince = true;
+}
+
+void VTixPhoneBookRecord::verifyWritten()
+{
+    if (!edit.written.owed)
+        return;
+    const TWritten w = edit.written;
+    edit.written = {};
+    if (!w.restartSince)
+        return;
+    const auto sameNumber = [](const std::string& a, const std::string& b) { return DialDigits(a) == DialDigits(b); };
+    const bool empty = deviceNumberText.empty() && deviceText.empty();
+    const bool former = deviceNumberText == w.formerNumber && deviceText == w.formerText &&
+                        !(sameNumber(w.formerNumber, w.number) && w.formerText == w.text);
+    // Written, in whatever form the device keeps it; or edited anew since,
+    // and that edit goes as it is.
+    if ((!(empty && !w.number.empty()) && !former) || edit.numberModified || edit.textModified)
+        return;
+    restoreEdits(w.number, w.text);
+    markPending(false);
+    if (!w.again) {
+        edit.written.again = true;
+        return;
+    }
+    giveUp(std::string());
+    edit.cause = guNotKept;
+}
+
 void VTixPhoneBookRecord::noteRefusal(const std::string& text)
 {
     if (edit.refusals < MaxWriteRefusals)

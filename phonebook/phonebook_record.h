@@ -42,7 +42,8 @@ public:
     enum TGiveUp {
         guRefused,   // the device refused its writes (or left them unanswered)
         guHeld,      // its position still holds the entry whose move away was given up
-        guMoveRound  // its move and others waited for each other's positions
+        guMoveRound, // its move and others waited for each other's positions
+        guNotKept    // the device took it twice and a read found it held neither
     };
     // A name as the device sent it: the text it shows as, the bytes and
     // the set the device was in then.
@@ -54,6 +55,17 @@ public:
     // it so far, beside what the device holds. A device set up anew keeps
     // it aside whole (VTixPhoneBook::clear) and gives it back to the entry
     // read again, so nothing an entry holds is left out.
+    // A write the device took (OK) and that no read has shown yet: what
+    // was written and what the position held before. `restartSince`: the
+    // device may have restarted since, and lost it; `again`: written a
+    // second time after the device was found not to hold it.
+    struct TWritten {
+        bool owed = false;
+        bool restartSince = false;
+        bool again = false;
+        std::string number, text;
+        std::string formerNumber, formerText;
+    };
     struct TEdit {
         std::string number;  // as edited (the device's while not modified)
         std::string text;
@@ -70,6 +82,8 @@ public:
         // and why the entry was given up.
         int refusals = 0;
         std::string refusalText;
+        // The last write, until a read shows the device holds it.
+        TWritten written;
         TGiveUp cause = guRefused;
     };
 
@@ -151,6 +165,23 @@ public:
     bool isPending() const { return edit.pending; }
     bool isNumberModified() const { return edit.numberModified; }
     bool isTextModified() const { return edit.textModified; }
+
+    // ---- Writes to be seen on the device ------------------------------------
+    // The device took a write of `number` and `text` (its OK came): noted
+    // before the device values become what was written. A read shows
+    // whether the device holds it (a device that restarted may not).
+    void noteWritten(const std::string& number, const std::string& text);
+    bool isWriteUnseen() const { return edit.written.owed; }
+    // The device may have restarted: a write not yet seen may be lost.
+    void noteRestart();
+    bool mayHaveLostWrite() const { return edit.written.owed && edit.written.restartSince; }
+    // The device values are what a read found: the write counts as seen.
+    // Where the device may have restarted since, a write found missing
+    // (the position empty, or holding what it held before) is committed
+    // again, once; missing a second time, it is given up (guNotKept). Any
+    // other values, a number as written with its name kept shorter or
+    // converted included, count as written.
+    void verifyWritten();
 
     // ---- Moves ------------------------------------------------------------
     // Moved away to position `index` of the memory (-1: none): the old

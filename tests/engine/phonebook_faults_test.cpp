@@ -22,6 +22,8 @@ using ModemSim::TTranscript;
 
 namespace {
 
+using W = VMainWindowLink;
+
 struct PhonebookFaults : ::testing::Test {
     std::unique_ptr<TEngineOnSim> rig;
     ModemSim::TProfile device = ModemSim::TProfile::Builtin("tc35");  // what boot() starts
@@ -365,6 +367,69 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
             EXPECT_EQ(sm().getRecord(2)->getDeviceText(), "Petr");
             EXPECT_EQ(deviceText(2), c.at2);
             EXPECT_EQ(deviceText(3), c.at3);
+        }
+        rig.reset();
+    }
+}
+
+// A dip of the device's power cuts one of the phonebook's commands ("on <line> poweron": the device restarts as the
+// line arrives and never answers it), the question whether to set it up anew answered Yes or No: what the cut
+// command did is learnt from what the device holds, never assumed. A move ends with the entry at its new home and
+// the old position deleted, an import with every entry on the device; a write whose read-back was cut, the name
+// kept shorter by the device, counts as written and is not sent again.
+TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
+{
+    device.phonebookNameCut = 5;
+    // An OK without the write (a device losing it as it restarts) is
+    // found by the read-back.
+    const std::string lost = "+CPBW=15,* answer OK x1";
+    const struct {
+        const char* task;
+        const char* cut;  // the line the dip cuts
+        int answer;
+        std::string fault;
+    } cases[] = {{"move", "AT+CPBW=7,\"603555111\",129,\"Petr\"", W::IDYES, ""},
+                 {"move", "AT+CPBW=7,\"603555111\",129,\"Petr\"", W::IDNO, ""},
+                 {"import", "AT+CPBW=15,\"6015\",129,\"K15\"", W::IDYES, ""},
+                 {"import", "AT+CPBW=15,\"6015\",129,\"K15\"", W::IDNO, ""},
+                 {"import", "AT+CPBR=11,20", W::IDYES, lost},
+                 {"import", "AT+CPBR=11,20", W::IDNO, lost},
+                 {"rename", "AT+CPBR=2", W::IDYES, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.task) + " " + c.cut + (c.answer == W::IDYES ? " Yes" : " No"));
+        ASSERT_NO_FATAL_FAILURE(boot(c.fault.empty() ? std::vector<std::string>{} : std::vector{c.fault},
+                                     "+CSCS: (\"GSM\",\"IRA\")"));
+        rig->window.defaultAnswer = c.answer;
+        rig->Sim().RunScriptLine(std::string("on ") + c.cut + " poweron");
+        VTixPhoneBook& model = handler().getPhonebook();
+        model.setDisplayedStorage("SM");
+        if (std::string(c.task) == "move")
+            model.treeNewText(model.nodeOfRecord(sm().findRecord(2, false)), VTixPhoneBook::tcIndex, "7");
+        else if (std::string(c.task) == "rename")
+            edit(2, "603555111", "Pavel Novak");
+        for (int i = 11; std::string(c.task) == "import" && i <= 20; ++i)
+            edit(i, "60" + std::to_string(i), "K" + std::to_string(i));
+        const auto cutDone = [&] {
+            const std::vector<std::string> all = rig->Sim().Transcript().Commands();
+            return std::find(all.begin(), all.end(), c.cut) != all.end();
+        };
+        ASSERT_TRUE(rig->RunUntil(cutDone, 120000)) << rig->Sim().Transcript().ToText();
+        ASSERT_TRUE(rig->RunForDeviceTime(20000));
+        ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
+        ASSERT_NO_FATAL_FAILURE(quietMinute());
+        const std::string text = rig->Sim().Transcript().ToText();
+        if (std::string(c.task) == "move") {
+            EXPECT_EQ(deviceText(7), u"Petr") << text;
+            EXPECT_EQ(deviceText(2), u"") << text;
+            EXPECT_EQ(writesOf(2), std::vector<std::string>{"AT+CPBW=2"}) << text;
+        }
+        for (int i = 11; std::string(c.task) == "import" && i <= 20; ++i)
+            EXPECT_EQ(deviceText(i), u"K" + std::u16string(i < 20 ? u"1" : u"2") + char16_t(u'0' + i % 10)) << i;
+        if (!c.fault.empty())
+            EXPECT_EQ(writesOf(15).size(), 2u) << "written again once it was found missing\n" << text;
+        if (std::string(c.task) == "rename") {
+            EXPECT_EQ(deviceText(2), u"Pavel") << text;
+            EXPECT_EQ(writesOf(2).size(), 1u) << text;
         }
         rig.reset();
     }

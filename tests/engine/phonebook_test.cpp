@@ -147,6 +147,11 @@ TEST_F(PhonebookRig, ClearedEntryIsDeletedAndWrittenEntriesAreTakenAsSent)
     me->setEditedNumber("123");
     me->markPending(false);
     exchange("AT+CPBS=\"ME\"", {});
+    // The device restarts in its default memory (also after a No to
+    // setting it up anew): the memory is asked before the write goes.
+    rig.modem.deviceMayHaveRestarted();
+    exchange("AT+CPBS?", {"+CPBS: \"SM\",3,250"});
+    exchange("AT+CPBS=\"ME\"", {});
     exchange("AT+CPBW=7,\"123\",129,\"\"", {});
     EXPECT_EQ(me->deviceNumber(), "123");
     exchange("AT+CPBR=7", {"+CPBR: 7,\"123\",129,\"\""});
@@ -222,6 +227,7 @@ TEST_F(PhonebookRig, ResetEmptiesTheSelectorAndTheTabs)
 {
     known("(\"SM\",\"ME\",\"FD\")");
     EXPECT_EQ(rig.window.pbItems.size(), 3u);
+    pb.setWantedStorage("FD");  // the user's choice
     rig.window.clearCalls();
     rig.engine.resetAll(t);
     EXPECT_TRUE(rig.window.pbItems.empty());
@@ -232,9 +238,12 @@ TEST_F(PhonebookRig, ResetEmptiesTheSelectorAndTheTabs)
     EXPECT_EQ(model.displayedStorageName(), "");
     EXPECT_EQ(rig.window.calls.back(), "TabsPBStoragesChange");
     EXPECT_EQ(rig.window.countCalls("setPBStorageItems"), rig.window.countCalls("setPBStorageTabs"));
-    // And it starts again from the memory list, pause included.
-    exchange("AT+CPBS=?", {"+CPBS: (\"SM\")"});
+    // And it starts again from the memory list, pause included; the
+    // memory the user chose stays chosen where the device has it.
+    exchange("AT+CPBS=?", {"+CPBS: (\"SM\",\"FD\")"});
     exchange("AT+CPBS?", {"+CPBS: \"SM\",0,250"});
+    EXPECT_EQ(rig.window.pbItemIndex, 1);
+    EXPECT_EQ(model.getWantedStorage(), "FD");
     EXPECT_EQ(next(), "");
     EXPECT_EQ(next(5000), "");
     EXPECT_EQ(next(5001), "AT+CPBR=?");

@@ -64,7 +64,7 @@ TEST(PhonebookModel, MemoriesAreUniqueUpperCaseAndAnnounced)
     model.setDeviceStorage("SM");
     model.clear();
     EXPECT_EQ(model.storageCount(), 0);
-    EXPECT_EQ(model.getWantedStorage(), "");
+    EXPECT_EQ(model.getWantedStorage(), "SM") << "the user's choice outlives the device's state";
     EXPECT_EQ(model.getDeviceStorage(), nullptr);
     EXPECT_FALSE(model.isStoragesKnown());
     EXPECT_EQ(changes, 4) << "one per memory gone, one for the clear";
