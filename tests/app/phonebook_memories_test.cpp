@@ -53,15 +53,19 @@ struct PhonebookMemories : TMainWindowFixture {
     }
     // The device ready and every memory worked through, the page shown.
     // `onDeviceTime`: the device on the program's clock, the port through
-    // its lines (so that it can be lost).
-    void ReadAll(QSize size, bool onDeviceTime = false)
+    // its lines (so that it can be lost). With a `pin` the card asks for
+    // it (and nothing else answers until it has it); the configuration
+    // holds it.
+    void ReadAll(QSize size, bool onDeviceTime = false, const std::string& pin = std::string())
     {
         ModemSim::TProfile profile = ModemSim::TProfile::Builtin("tc35");
         profile.phonebooks.Find("ME")->entries[2] = {"604000002", 129, u"Druhy"};
+        if (!pin.empty())
+            profile.sim = ModemSim::TSimCard::Pin, profile.pin = pin, profile.pinLocksAll = true;
         if (onDeviceTime)
             Make(false);
         StartSim(profile, onDeviceTime, onDeviceTime);
-        ASSERT_NO_FATAL_FAILURE(StartOnSim(size));
+        ASSERT_NO_FATAL_FAILURE(StartOnSim(size, pin.empty() ? "" : "[Project]\r\nPIN=" + pin + "\r\n"));
         ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
         ASSERT_TRUE(RunUntil([&] { return Idle(); }, 30000)) << sim->Transcript().ToText();
         w().PageControl1->setCurrentWidget(w().SheetPhonebook);
@@ -133,6 +137,16 @@ struct PhonebookMemories : TMainWindowFixture {
         std::vector<std::string> out;
         for (const QString& item : w().RGroupPBStorage->Items())
             out.push_back(FromQString(item));
+        return out;
+    }
+    // A memory of the simulated card, "index:digits:name" (UTF-8) each entry.
+    std::vector<std::string> OnCard(const std::string& memory)
+    {
+        std::vector<std::string> out;
+        sim->WithDevice([&](ModemSim::TDevice& d) {
+            for (const auto& [index, e] : d.phonebook.Find(memory)->entries)
+                out.push_back(std::to_string(index) + ":" + e.digits + ":" + ModemSim::Utf16ToUtf8(e.text));
+        });
         return out;
     }
     // A click on a memory's tab, as the user gives it.
@@ -385,4 +399,71 @@ TEST_F(PhonebookMemories, EditsGivenUpOrKeptFromALostPortAreAskedAboutAndWritten
         ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Model().storageCount() > 0 && Idle(); }, 60000));
         EXPECT_EQ(WritesOf("SM", 2).size(), writes + 1 + (answer == MsgBox::IDYES)) << sim->Transcript().ToText();
     }
+}
+
+// A power supply that dips every 60-90 s for ten minutes, the card asking for its PIN after each, the restart
+// questions answered Yes and No in turn; meanwhile ME is the memory chosen, an import to SM runs, a move is typed
+// just after a dip and an edit is left open when a question comes. At the end each reached the card once, and ME
+// is chosen in the selector and on the device.
+TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
+{
+    defaultAnswer = MsgBox::IDYES;  // the PIN
+    ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600), true, "2468"));
+    if (!Focused())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    int questions = 0;
+    w().VTixAppInfo1->SetMessageBoxResponder([&](const std::string&, const std::string& text, unsigned flags) {
+        boxes.push_back({text, flags});
+        const bool reset = text.find(Cz("vyresetovalo")) != std::string::npos;
+        return int(reset && questions++ % 2 ? MsgBox::IDNO : MsgBox::IDYES);
+    });
+    w().RGroupPBStorage->Button(1)->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return Idle() && Model().getDeviceStorage()->getName() == "ME"; }, 30000));
+    std::vector<int64_t> dips;
+    for (const int gap : {60, 75, 90, 65, 80, 70, 85, 60}) {
+        dips.push_back((dips.empty() ? 0 : dips.back()) + gap * 1000);
+        sim->RunScriptLine("at " + std::to_string(dips.back()) + " poweron");
+    }
+    for (int64_t& dip : dips)
+        dip += sim->NowMs();
+    std::vector<std::string> sm = {"1:420602123456:Jan Dipl", "20:603555111:Petr", "250:420777000250:Posledni"};
+    // The import, under way when the first dip comes (the card takes a write in 300 ms).
+    sim->AddFault("+CPBW= late 300");
+    ASSERT_TRUE(RunForDeviceTime(dips[0] - 5000 - sim->NowMs()));
+    std::string file = "[SM]\r\n";
+    for (int i = 101; i <= 160; ++i) {
+        file += std::to_string(i) + ",\"605000" + std::to_string(i) + "\",\"Import " + std::to_string(i) + "\"\r\n";
+        sm.insert(sm.end() - 1, std::to_string(i) + ":605000" + std::to_string(i) + ":Import " + std::to_string(i));
+    }
+    WriteFile(home + "/import.ini", file);
+    std::vector<std::string> memories{"SM"};
+    ASSERT_EQ(Model().loadFromFile(home + "/import.ini", false, true, memories, true), "");
+    ASSERT_TRUE(RunForDeviceTime(dips[0] + 100 - sim->NowMs()));
+    EXPECT_GT(Model().waitingWrites(), 0) << "the import was over before the dip";
+    // The move, typed just after the third dip (the card asks for its PIN).
+    const auto locked = [&] {
+        bool pin = false;
+        sim->WithDevice([&](ModemSim::TDevice& d) { pin = d.sim == ModemSim::TSimCard::Pin; });
+        return pin;
+    };
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return sim->NowMs() >= dips[2] && locked(); }, 60000));
+    ClickTab("SM");
+    KeyClick(TypeOver(Row("SM", 2), 0, "20"), Qt::Key_Return);
+    // The edit, open when the fifth dip comes.
+    ASSERT_TRUE(RunForDeviceTime(dips[4] - 300 - sim->NowMs()));
+    ClickTab("SM");
+    TypeOver(Row("SM", 1), 2, "Jan Dipl");
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return questions >= 5; }, 60000)) << questions;
+    // Once the last dip is over and everything is written.
+    ASSERT_TRUE(RunForDeviceTime(dips.back() + 1000 - sim->NowMs()));
+    ASSERT_TRUE(RunUntilOnDeviceTime(
+        [&] { return Idle() && Model().waitingWrites() == 0 && Model().keptEditCount() == 0; }, 120000));
+    EXPECT_EQ(questions, int(dips.size()));
+    EXPECT_EQ(OnCard("SM"), sm);
+    EXPECT_EQ(OnCard("ME"), (std::vector<std::string>{"2:604000002:Druhy", "3:420212345678:Kancelar"}));
+    EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 1);
+    EXPECT_EQ(Model().getWantedStorage(), "ME");
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.selected, "ME"); });
+    if (HasFailure())
+        WriteFile(ZELVITOR_TEST_BUILD_DIR "/power_dips_transcript.txt", sim->Transcript().ToText());
 }

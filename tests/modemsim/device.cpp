@@ -97,6 +97,9 @@ void TDevice::PowerUp(bool announce)
     if (copsMode == 2)
         copsMode = 0;
     currentOperator.clear();
+    // The entries are the card's and stay; the memory selected is a setting
+    // of the device's, which starts in its own one again.
+    phonebook.selected = profile_.phonebooks.selected;
     rssi = profile_.rssi;
     ber = profile_.ber;
     chargerStatus = profile_.chargerStatus;

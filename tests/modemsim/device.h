@@ -125,7 +125,8 @@ public:
 
     // ---- SMS: memories, centre, indications (commands_sms.cpp)
     TSmsState sms;
-    // ---- phonebook memories (kept across power-ups, like a SIM card's)
+    // ---- phonebook memories (their entries kept across power-ups, like a
+    // SIM card's; the selected one back at the profile's)
     TPhonebookMemories phonebook;
     // ---- calls (commands_calls.cpp)
     TCallState calls;

@@ -29,7 +29,8 @@
 //   poweroff                the device switches itself off
 //   poweron                 the device is switched on (again): as after a
 //                           power cycle, its settings are back at their
-//                           defaults and a call it had is gone
+//                           defaults (the phonebook memory selected too)
+//                           and a call it had is gone
 //   deliver <PDU>           an SMS arrives (hex, SMS-centre part included):
 //                           stored with "+CMTI" or routed as "+CMT" per +CNMI
 //   refuse <final>          the next SMS command answers ERROR, "+CMS ERROR: n"
