@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/handler_text.h"
+#include "engine/perif_active.h"
 #include "engine/perif_cmee.h"
 #include "engine/perif_modem.h"
 #include "engine/perif_phonebook.h"
@@ -512,6 +513,14 @@ void VPerifPhonebook::takeError(uint32_t now, const std::string& line, bool inco
 {
     switch (step) {
     case stepWrite:
+        // A card asking for its PIN (the device restarted) refuses every
+        // write, no fault of the entry's: it waits out the pause uncounted,
+        // so that a move's new position is not given up for it.
+        if (ownWrite.active && VPerifActive::IsLockedCardResult(line + "\r\n")) {
+            ownWrite.active = false;
+            startPause(now);
+            break;
+        }
         if (ownWrite.active) {
             refuseOwnWrite(now, line);
             break;

@@ -276,7 +276,7 @@ std::string VTixPhoneBook::treeGetHint(int row) const
             return getText("MovesWaitForEachOther", "P\xF8" "esuny na sebe navz\xE1jem \xE8" "ekaj\xED, nic se "
                                                     "nezapsalo: prove\xEF" "te je po jednom");
         if (entry->getGiveUpCause() == VTixPhoneBookRecord::guNotKept)
-            return getText("NotKept", "Za\xF8\xEDzen\xED z\xE1pis dvakr\xE1t p\xF8ijalo, ale nepodr\x9Eelo ho");
+            return getText("NotKept", "Za\xF8\xEDzen\xED z\xE1pis dvakr\xE1t p\xF8ijalo, ale nepodr\x9E" "elo ho");
         if (entry->getGiveUpCause() == VTixPhoneBookRecord::guHeld)
             return Tixutils::SafePrintf(getText("PositionHeld", "Pozice st\xE1le pat\xF8\xED z\xE1znamu %1, "
                                                                 "kter\xFD se z n\xED nepoda\xF8ilo p\xF8" "esunout"),

@@ -41,6 +41,13 @@ TEST_F(PhonebookRig, RefusedWriteIsSentAgainAfterTenSeconds)
     EXPECT_EQ(next(VPerifPhonebook::PauseMs - 10), "");
     exchange("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {}, "ERROR");
     EXPECT_EQ(next(VPerifPhonebook::PauseMs), "");
+    // A card that asks for its PIN refuses whatever comes: no refusal of
+    // the entry's, however often.
+    for (int i = 0; i < VTixPhoneBookRecord::MaxWriteRefusals; ++i) {
+        exchange("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {}, "+CME ERROR: SIM PIN required");
+        EXPECT_EQ(next(VPerifPhonebook::PauseMs), "");
+    }
+    EXPECT_EQ(one->getRefusals(), 2);
     exchange("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {});
     EXPECT_FALSE(one->isPending());
     exchange("AT+CPBR=1", {"+CPBR: 1,\"603555111\",129,\"Petr N\""});
