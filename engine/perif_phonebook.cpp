@@ -81,7 +81,9 @@ bool VPerifPhonebook::isReady()
     int index = -1, type = 0;
     if (phonebook->nextWrite(name, index, number, type, text))
         return false;
-    return phonebook->getWantedStorage() == currentStorageName();
+    // The memory the user chose is selected once the device's memories are
+    // known (after a new set-up too); until then nothing is to be done.
+    return !phonebook->isStoragesKnown() || phonebook->getWantedStorage() == currentStorageName();
 }
 
 std::string VPerifPhonebook::currentStorageName() const

@@ -464,6 +464,4 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 1);
     EXPECT_EQ(Model().getWantedStorage(), "ME");
     sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.selected, "ME"); });
-    if (HasFailure())
-        WriteFile(ZELVITOR_TEST_BUILD_DIR "/power_dips_transcript.txt", sim->Transcript().ToText());
 }

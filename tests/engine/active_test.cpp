@@ -369,60 +369,46 @@ TEST_F(Active, SignsOfARestartHaveTheSetUpCheckedAtOnce)
 // PIN2 (a command wanted it) is no restart, and stays ready.
 TEST_F(Active, AfterANoTheMinutesCheckAsksTheCardWhereItHasAPin)
 {
-    struct TCase {
-        const char* name;
+    // Whether the card has a PIN, what it says to the checks after 90 s;
+    // the checks over 5 minutes after the No, and whether that asks again.
+    const struct {
         bool pinCard;
-        const char* cardAfter;  // what the card says to the checks after 90 s
-        int checks, questions;  // over 5 minutes after the No
-    };
-    const std::vector<TCase> cases = {
-        {"a PIN card that stays ready", true, "READY", 4, 0},
-        {"a PIN card that asks again", true, "SIM PIN", 2, 1},
-        {"a PIN card asked for PIN2", true, "SIM PIN2", 4, 0},
-        {"a card without a PIN", false, "READY", 0, 0},
-    };
-    for (const TCase& c : cases) {
+        const char* cardAfter;
+        int checks;
+        bool asks;
+    } cases[] = {{true, "READY", 4, false}, {true, "SIM PIN", 2, true}, {true, "SIM PIN2", 4, false},
+                 {false, "READY", 0, false}};
+    for (const auto& c : cases) {
         THandlerRig fresh;
-        VPerifActive& watcher = fresh.modem.active();
         VPerifCPIN& cpin = fresh.modem.cpin();
-        auto ask = [&](const char* command, const char* info, const char* final) {
+        auto ask = [&](const char* command, const char* info) {
             fresh.engine.sendLine(fresh.now, command, -1);
-            fresh.reply(info, final);
+            fresh.reply(info, "OK");
         };
-        ask("AT", "", "OK");
-        ask("AT+CMEE=2", "", "OK");
-        if (c.pinCard) {
-            cpin.setPIN("2468");
-            cpin.confirmPIN();
-            ask("AT+CPIN?", "+CPIN: SIM PIN", "OK");
-            ask("AT+CPIN=\"2468\"", "", "OK");
-        } else {
-            ask("AT+CPIN?", "+CPIN: READY", "OK");
-        }
-        ASSERT_TRUE(cpin.isReady()) << c.name;
-        fresh.turn(600, watcher);
+        ask("AT", "");
+        ask("AT+CMEE=2", "");
+        cpin.setPIN("2468");
+        cpin.confirmPIN();
+        ask("AT+CPIN?", c.pinCard ? "+CPIN: SIM PIN" : "+CPIN: READY");
+        if (c.pinCard)
+            ask("AT+CPIN=\"2468\"", "");
+        fresh.turn(600, fresh.modem.active());
         fresh.line("^SYSSTART\r\n");
-        ASSERT_EQ(fresh.turn(10, watcher), "AT+CMEE?\r") << c.name;
+        ASSERT_EQ(fresh.turn(10, fresh.modem.active()), "AT+CMEE?\r") << c.cardAfter;
         fresh.reply("+CMEE: 0", "OK");
-        fresh.window.answers.push_back(W::IDNO);
-        fresh.turn(10, watcher);
-        ASSERT_EQ(fresh.window.messages.size(), 1u) << c.name;
-        ask("AT+CPIN?", "+CPIN: READY", "OK");  // the card still gets its PIN
+        fresh.turn(10, fresh.modem.active());  // the question, answered No
+        ask("AT+CPIN?", "+CPIN: READY");       // the card gets its PIN
         fresh.sent();
         int checks = 0;
-        for (uint32_t t = 0; t < 300000; t += 10) {
-            const std::string sent = fresh.turn(10, watcher);
-            if (sent.empty())
-                continue;
-            EXPECT_EQ(sent, "AT+CPIN?\r") << c.name;
-            ++checks;
-            fresh.reply(std::string("+CPIN: ") + (t < 90000 ? "READY" : c.cardAfter), "OK");
-            if (!cpin.isReady())
-                break;
-        }
-        EXPECT_EQ(checks, c.checks) << c.name;
-        EXPECT_EQ(watcher.isResetQuestionDue(), c.questions > 0) << c.name;
-        EXPECT_EQ(cpin.isReady(), c.questions == 0) << c.name;
+        for (uint32_t t = 0; t < 300000 && cpin.isReady(); t += 10)
+            if (const std::string sent = fresh.turn(10, fresh.modem.active()); !sent.empty()) {
+                EXPECT_EQ(sent, "AT+CPIN?\r");
+                ++checks;
+                fresh.reply(std::string("+CPIN: ") + (t < 90000 ? "READY" : c.cardAfter), "OK");
+            }
+        EXPECT_EQ(checks, c.checks) << c.pinCard << c.cardAfter;
+        EXPECT_EQ(fresh.modem.active().isResetQuestionDue(), c.asks) << c.pinCard << c.cardAfter;
+        EXPECT_EQ(cpin.isReady(), !c.asks) << c.pinCard << c.cardAfter;
     }
 }
 

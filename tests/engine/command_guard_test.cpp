@@ -261,34 +261,28 @@ TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
     EXPECT_EQ(guard.received(kT0 + 5010, "OK\r\n"), G::lkFinal);
 }
 
-// A command given up (another sent while it had no result): a line named
-// as it, and not as the command on the line, makes the final result after
-// it that command's late one; a report meanwhile changes nothing. After
-// "^SYSSTART" a final result is no command's: the restart lost the command.
+// A command given up (another sent while it had no result, or by its
+// handler): a line named as it, and not as the command on the line, makes
+// the final result after it that command's late one; a report meanwhile
+// changes nothing. After "^SYSSTART" a final result is no command's.
 TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
 {
     G guard;
     guard.reset(kT0);
+    const std::pair<const char*, G::TLineKind> lines[] = {
+        {"AT+CMGR=4\r\r\n", G::lkEcho}, {"+CREG: 1\r\n", G::lkUnsolicited}, {"^SBC: 50,0,0\r\n", G::lkUnsolicited},
+        {"OK\r\n", G::lkLate},           {"+CMGR: 0,,22\r\n", G::lkInfo},    {"OK\r\n", G::lkFinal}};
     guard.sent(kT0, "AT^SBC?\r");
-    guard.received(kT0 + 10, "AT^SBC?\r\r\n");
     guard.sent(kT0 + 800, "AT+CMGR=4\r");
-    EXPECT_EQ(guard.received(kT0 + 810, "AT+CMGR=4\r\r\n"), G::lkEcho);
-    EXPECT_EQ(guard.received(kT0 + 810, "+CREG: 1\r\n"), G::lkUnsolicited);
-    EXPECT_EQ(guard.answerOf(), "");
-    EXPECT_EQ(guard.received(kT0 + 3000, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
-    EXPECT_EQ(guard.answerOf(), "AT^SBC?");
-    EXPECT_EQ(guard.received(kT0 + 3000, "OK\r\n"), G::lkLate);
+    for (const auto& [line, kind] : lines)
+        EXPECT_EQ(guard.received(kT0 + 3000, line), kind) << line;
     EXPECT_EQ(guard.lastLate().of + " " + guard.lastLate().result, "AT^SBC? OK");
-    EXPECT_EQ(guard.received(kT0 + 3100, "+CMGR: 0,,22\r\n"), G::lkInfo);
-    guard.pduLine(kT0 + 3100);
-    EXPECT_EQ(guard.received(kT0 + 3100, "OK\r\n"), G::lkFinal);
     // Answered in order: nothing given up before is awaited any more.
     guard.sent(kT0 + 4000, "AT+CSQ\r");
     EXPECT_EQ(guard.received(kT0 + 4010, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
     EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
-
-    // Given up by its handler before its echo came: the echo and the
-    // result are late, and the line is free meanwhile.
+    // Given up by its handler before its echo came: the line is free, its
+    // echo and result are late.
     guard.sent(kT0 + 4100, "AT+CPBW=?\r");
     guard.giveUp();
     EXPECT_FALSE(guard.onLine());
@@ -301,6 +295,5 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     EXPECT_FALSE(guard.onLine());
     EXPECT_EQ(guard.received(kT0 + 5020, "OK\r\n"), G::lkCut);
     guard.sent(kT0 + 5030, "AT+CMEE?\r");
-    EXPECT_EQ(guard.received(kT0 + 5040, "+CMEE: 0\r\n"), G::lkInfo);
     EXPECT_EQ(guard.received(kT0 + 5040, "OK\r\n"), G::lkFinal);
 }

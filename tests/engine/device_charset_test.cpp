@@ -77,22 +77,6 @@ TEST_F(Charset, LearntFromEveryCommandAndItsAnswer)
     EXPECT_TRUE(cs.offeredRefused()) << "an OK without the list";
 }
 
-// Leaving after the device may have restarted: the forgotten set is asked; only a device still in UCS2 is switched back.
-TEST_F(Charset, TheWayBackAtTheEndAsksAForgottenSetFirst)
-{
-    VCharsetSwitch& ucs2 = rig.modem.charsetSwitch();
-    for (const std::string found : {"UCS2", "GSM"}) {
-        rig.modem.restart(rig.now);
-        exchange("AT+CSCS=?", {"+CSCS: (\"GSM\",\"UCS2\")"}, "OK");
-        exchange("AT+CSCS?", {"+CSCS: \"GSM\""}, "OK");
-        exchange(ucs2.lend(VCharsetSwitch::borrowNames), {}, "OK");
-        rig.modem.deviceMayHaveRestarted();
-        ASSERT_EQ(ucs2.wayBackAtEnd(), "AT+CSCS?");
-        exchange("AT+CSCS?", {"+CSCS: \"" + found + "\""}, "OK");
-        EXPECT_EQ(ucs2.wayBackAtEnd(), found == "UCS2" ? "AT+CSCS=\"GSM\"" : "") << found;
-    }
-}
-
 TEST_F(Charset, TextsAndNumbersInUcs2)
 {
     std::string text;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -380,57 +381,45 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
 TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
 {
     device.phonebookNameCut = 5;
-    // An OK without the write (a device losing it as it restarts) is
-    // found by the read-back.
+    const std::string w7 = "AT+CPBW=7,\"603555111\",129,\"Petr\"", w15 = "AT+CPBW=15,\"6015\",129,\"K15\"";
+    // An OK without the write (a device losing it as it restarts) is found by the read-back.
     const std::string lost = "+CPBW=15,* answer OK x1";
     const struct {
-        const char* task;
-        const char* cut;  // the line the dip cuts
+        char task;  // 'm' 2 moved to 7, 'i' 11..20 imported, 'r' 2 renamed
+        std::string cut, fault;
         int answer;
-        std::string fault;
-    } cases[] = {{"move", "AT+CPBW=7,\"603555111\",129,\"Petr\"", W::IDYES, ""},
-                 {"move", "AT+CPBW=7,\"603555111\",129,\"Petr\"", W::IDNO, ""},
-                 {"import", "AT+CPBW=15,\"6015\",129,\"K15\"", W::IDYES, ""},
-                 {"import", "AT+CPBW=15,\"6015\",129,\"K15\"", W::IDNO, ""},
-                 {"import", "AT+CPBR=11,20", W::IDYES, lost},
-                 {"import", "AT+CPBR=11,20", W::IDNO, lost},
-                 {"rename", "AT+CPBR=2", W::IDYES, ""}};
+        std::map<int, std::u16string> held;  // what the card holds at the end
+        std::pair<int, size_t> writes;       // writes of a position the device saw
+    } cases[] = {{'m', w7, "", W::IDYES, {{2, u""}, {7, u"Petr"}}, {2, 1}},
+                 {'m', w7, "", W::IDNO, {{2, u""}, {7, u"Petr"}}, {2, 1}},
+                 {'i', w15, "", W::IDYES, {{15, u"K15"}}, {15, 2}},
+                 {'i', w15, "", W::IDNO, {{15, u"K15"}}, {15, 2}},
+                 {'i', "AT+CPBR=11,20", lost, W::IDYES, {{15, u"K15"}}, {15, 2}},
+                 {'i', "AT+CPBR=11,20", lost, W::IDNO, {{15, u"K15"}}, {15, 2}},
+                 {'r', "AT+CPBR=2", "", W::IDYES, {{2, u"Pavel"}}, {2, 1}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.task) + " " + c.cut + (c.answer == W::IDYES ? " Yes" : " No"));
+        SCOPED_TRACE(c.cut + (c.answer == W::IDYES ? " Yes" : " No"));
         ASSERT_NO_FATAL_FAILURE(boot(c.fault.empty() ? std::vector<std::string>{} : std::vector{c.fault},
                                      "+CSCS: (\"GSM\",\"IRA\")"));
         rig->window.defaultAnswer = c.answer;
-        rig->Sim().RunScriptLine(std::string("on ") + c.cut + " poweron");
+        rig->Sim().RunScriptLine("on " + c.cut + " poweron");
         VTixPhoneBook& model = handler().getPhonebook();
         model.setDisplayedStorage("SM");
-        if (std::string(c.task) == "move")
+        if (c.task == 'm')
             model.treeNewText(model.nodeOfRecord(sm().findRecord(2, false)), VTixPhoneBook::tcIndex, "7");
-        else if (std::string(c.task) == "rename")
+        if (c.task == 'r')
             edit(2, "603555111", "Pavel Novak");
-        for (int i = 11; std::string(c.task) == "import" && i <= 20; ++i)
+        for (int i = 11; c.task == 'i' && i <= 20; ++i)
             edit(i, "60" + std::to_string(i), "K" + std::to_string(i));
-        const auto cutDone = [&] {
-            const std::vector<std::string> all = rig->Sim().Transcript().Commands();
-            return std::find(all.begin(), all.end(), c.cut) != all.end();
-        };
-        ASSERT_TRUE(rig->RunUntil(cutDone, 120000)) << rig->Sim().Transcript().ToText();
-        ASSERT_TRUE(rig->RunForDeviceTime(20000));
-        ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
+        const auto cut = [&] { return std::ranges::count(rig->Sim().Transcript().Commands(), c.cut) > 0; };
+        ASSERT_TRUE(rig->RunUntil(cut, 120000) && rig->RunForDeviceTime(20000) &&
+                    rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
         ASSERT_NO_FATAL_FAILURE(quietMinute());
-        const std::string text = rig->Sim().Transcript().ToText();
-        if (std::string(c.task) == "move") {
-            EXPECT_EQ(deviceText(7), u"Petr") << text;
-            EXPECT_EQ(deviceText(2), u"") << text;
-            EXPECT_EQ(writesOf(2), std::vector<std::string>{"AT+CPBW=2"}) << text;
-        }
-        for (int i = 11; std::string(c.task) == "import" && i <= 20; ++i)
+        for (int i = 11; c.task == 'i' && i <= 20; ++i)
             EXPECT_EQ(deviceText(i), u"K" + std::u16string(i < 20 ? u"1" : u"2") + char16_t(u'0' + i % 10)) << i;
-        if (!c.fault.empty())
-            EXPECT_EQ(writesOf(15).size(), 2u) << "written again once it was found missing\n" << text;
-        if (std::string(c.task) == "rename") {
-            EXPECT_EQ(deviceText(2), u"Pavel") << text;
-            EXPECT_EQ(writesOf(2).size(), 1u) << text;
-        }
+        for (const auto& [index, text] : c.held)
+            EXPECT_EQ(deviceText(index), text) << index;
+        EXPECT_EQ(writesOf(c.writes.first).size(), c.writes.second) << rig->Sim().Transcript().ToText();
         rig.reset();
     }
 }

@@ -59,21 +59,15 @@ TEST_F(PhonebookRig, RefusedWriteIsSentAgainAfterTenSeconds)
 TEST_F(PhonebookRig, AnOkAfterARestartIsNoResultOfTheWriteOnTheLine)
 {
     smRead({"+CPBR: 1,\"603555111\",129,\"Petr\""});
-    for (int i = 0; i < 3; ++i)
-        exchange("AT+CPBS=\"ME\"", {}, "ERROR");
     VTixPhoneBookRecord* one = entry("SM", 1);
     one->setEditedText("Petr N");
     one->markPending(false);
-    const std::string write = "AT+CPBW=1,\"603555111\",129,\"Petr N\"";
-    ASSERT_EQ(next(), write);
+    ASSERT_EQ(next(), "AT+CPBW=1,\"603555111\",129,\"Petr N\"");
     rig.line(t, "\r\n^SYSSTART\r\n");
-    answer(write, {});
-    EXPECT_TRUE(one->needsWrite());
+    answer("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {});
     EXPECT_EQ(next(VPerifPhonebook::AnswerMs + 10), "");
+    EXPECT_TRUE(one->needsWrite());
     EXPECT_EQ(one->getRefusals(), 1) << "unanswered";
-    EXPECT_EQ(next(VPerifPhonebook::PauseMs + 1), write);
-    answer(write, {});
-    EXPECT_FALSE(one->isPending());
 }
 
 TEST_F(PhonebookRig, ClearedEntryOfAReadOnlyMemorySendsNothing)

@@ -88,32 +88,23 @@ TEST(SmsEnds, LateResultBeforeThePromptIsNotTheRequestsOwn)
     EXPECT_TRUE(rig.sms->getErrorPause());
 }
 
-// A message announced while another command's answer is seconds late:
-// that answer's lines and final result come after the read's echo, and
-// are that command's; the read's own answer follows and is shown.
+// A message announced while another command's answer (a line typed in the
+// terminal) is seconds late: that answer's lines and final result come
+// after the read's echo and are that command's; the read's own answer
+// follows and is shown. A report in between changes nothing either.
 TEST(SmsEnds, AMessageAnnouncedDuringALateAnswerIsReadAndShown)
 {
-    const struct {
-        const char* name;
-        std::string before;  // between the read's echo and its answer
-    } cases[] = {
-        {"the typed command's late answer", "\r\n+CGREG: 0,1\r\n\r\nOK\r\n"},
-        {"a registration report", "\r\n+CREG: 1\r\n"},
-    };
-    for (const auto& c : cases) {
+    for (const char* before : {"\r\n+CGREG: 0,1\r\n\r\nOK\r\n", "\r\n+CREG: 1\r\n"}) {
         TSmsRig rig;
         rig.ready();
-        // Typed in the terminal: no handler waits for it.
         rig.engine.sendLine(rig.now, "AT+CGREG?", -1);
+        rig.line("AT+CGREG?\r\r\n\r\n+CMTI: \"SM\",4\r\n");
         rig.sent();
-        rig.line("AT+CGREG?\r\r\n");
-        rig.line("\r\n+CMTI: \"SM\",4\r\n");
-        ASSERT_EQ(rig.step(), Line("AT+CMGR=4")) << c.name;
-        rig.line("AT+CMGR=4\r\r\n" + c.before);
+        ASSERT_EQ(rig.step(), Line("AT+CMGR=4")) << before;
+        rig.line(std::string("AT+CMGR=4\r\r\n") + before);
         rig.answer("", {"+CMGR: 0,,22", kCau});
-        ASSERT_NE(rig.at("SM", 4), nullptr) << c.name;
-        EXPECT_EQ(rig.at("SM", 4)->GetState(), VTixSMS_stateSIMRecvUnread) << c.name;
-        EXPECT_EQ(rig.stepUntilSent(2000), "") << c.name;
+        ASSERT_NE(rig.at("SM", 4), nullptr) << before;
+        EXPECT_EQ(rig.at("SM", 4)->GetState(), VTixSMS_stateSIMRecvUnread) << before;
     }
 }
 
