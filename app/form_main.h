@@ -397,18 +397,13 @@ public:
     bool ensureDirectory(const std::string& path);
     void setPhonebookFileName(const std::string& path);
     void FormCloseQuery(bool& CanClose);
-    // What the device is still to do when the connection would end:
-    // phonebook entries waiting to be written, an SMS being sent.
-    // ceOtherPort: a configuration with another port; ceChosenPort:
-    // another port chosen in the port list.
+    // What the device is still to do when the connection would end (phonebook writes, an SMS being sent).
+    // ceOtherPort: a configuration with another port; ceChosenPort: another port chosen in the port list.
     enum TConnectionEnd { ceClose, ceDisconnect, ceOtherPort, ceChosenPort };
-    // True when nothing waits (written, kept aside for the device set up
-    // anew, sent), or the user lets it go (asked once for all of it;
-    // `port` names the other port). False: the program stays with its
-    // device and finishes it.
+    // True when nothing waits (written, kept aside for the device set up anew, sent), or the user lets it go
+    // (asked once for all of it; `port` names the other port). False: the program stays and finishes it.
     bool confirmDropWaiting(TConnectionEnd end, const std::string& port = {});
-    // The user ends or changes the connection: phonebook edits kept aside
-    // for a device set up anew are not for the next one.
+    // The user ends or changes the connection: phonebook edits kept aside are not for the next device.
     void forgetPhonebookEdits(bool atNextClear);
     // The port opened anew: edits kept from the lost one go to its device, or are forgotten, as the user answers.
     void askKeptPhonebookEdits();
@@ -574,7 +569,7 @@ public:
     // Before the rows change or the window goes: an open cell edit is
     // written back and the focused row committed.
     void leavePhonebookEdit();
-    // The same for a question of the engine's, when a cell edit is open.
+    // The same for a question of the engine's, when a cell edit is open (not from within itself).
     void leaveEditForQuestion();
     bool leavingEditForQuestion = false;
     // A cell text the model did not take: the message, then the cell
