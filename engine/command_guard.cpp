@@ -237,13 +237,10 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
     if (!StartsIC(text, "AT"))
         return;
     abortsCall = waiting && callCommand;
-    if (waiting && !callCommand) {
-        // Left without its result: what the device still answers it comes
-        // before the answer of this one.
-        if (givenUp.size() == RecentLines)
-            givenUp.erase(givenUp.begin());
-        givenUp.push_back(cmd);
-    }
+    // Left without its result: what the device still answers it comes
+    // before the answer of this one.
+    if (waiting && !callCommand)
+        noteGivenUp();
     cmd = HandlerText::UpperAscii(text);
     names = NamesOf(cmd);
     waiting = true;
@@ -379,6 +376,13 @@ bool VCommandGuard::lateByName(std::string_view body)
     return false;
 }
 
+void VCommandGuard::noteGivenUp()
+{
+    if (givenUp.size() == RecentLines)
+        givenUp.erase(givenUp.begin());
+    givenUp.push_back(cmd);
+}
+
 void VCommandGuard::restarted()
 {
     // Nothing sent before is answered now: neither the command on the
@@ -427,9 +431,7 @@ void VCommandGuard::giveUp()
 {
     if (!waiting || infoLines > 0)
         return;
-    if (givenUp.size() == RecentLines)
-        givenUp.erase(givenUp.begin());
-    givenUp.push_back(cmd);
+    noteGivenUp();
     finish();
     lateDue = true;
     lateOf = cmd;

@@ -129,8 +129,6 @@ public:
     const TLate& lastLate() const { return late; }
     // The device echoes the commands (as far as seen).
     bool echoes() const { return echoOn; }
-    // The device said it started again ("^SYSSTART") since the last command.
-    bool restartSeen() const { return restartCut; }
     // A line the device sends when it has started again.
     static bool IsRestartLine(std::string_view line);
 
@@ -150,6 +148,9 @@ private:
     bool lateByName(std::string_view body);
     // The device restarted: nothing sent before will be answered.
     void restarted();
+    // The command on the line ends without its result: what the device
+    // still answers it is late.
+    void noteGivenUp();
     // The line the command's own lines answer.
     const std::string& lastSent() const;
 

@@ -282,12 +282,14 @@ void VTixPhoneBookRecord::verifyWritten()
     if (!w.restartSince)
         return;
     const auto sameNumber = [](const std::string& a, const std::string& b) { return DialDigits(a) == DialDigits(b); };
-    const bool empty = deviceNumberText.empty() && deviceText.empty();
+    // Missing: the position empty, or holding what it held before (where
+    // that differs from what was written).
+    const bool empty = deviceNumberText.empty() && deviceText.empty() && !w.number.empty();
     const bool former = deviceNumberText == w.formerNumber && deviceText == w.formerText &&
                         !(sameNumber(w.formerNumber, w.number) && w.formerText == w.text);
-    // Written, in whatever form the device keeps it; or edited anew since,
-    // and that edit goes as it is.
-    if ((!(empty && !w.number.empty()) && !former) || edit.numberModified || edit.textModified)
+    // Otherwise written, in whatever form the device keeps it; or edited
+    // anew since, and that edit goes as it is.
+    if (!(empty || former) || edit.numberModified || edit.textModified)
         return;
     restoreEdits(w.number, w.text);
     markPending(false);

@@ -54,22 +54,6 @@ TEST_F(PhonebookRig, RefusedWriteIsSentAgainAfterTenSeconds)
     EXPECT_EQ(next(), "");
 }
 
-// The device restarts as a write arrives: an "OK" after "^SYSSTART" is no
-// result of the write (the restart lost it), which counts as unanswered.
-TEST_F(PhonebookRig, AnOkAfterARestartIsNoResultOfTheWriteOnTheLine)
-{
-    smRead({"+CPBR: 1,\"603555111\",129,\"Petr\""});
-    VTixPhoneBookRecord* one = entry("SM", 1);
-    one->setEditedText("Petr N");
-    one->markPending(false);
-    ASSERT_EQ(next(), "AT+CPBW=1,\"603555111\",129,\"Petr N\"");
-    rig.line(t, "\r\n^SYSSTART\r\n");
-    answer("AT+CPBW=1,\"603555111\",129,\"Petr N\"", {});
-    EXPECT_EQ(next(VPerifPhonebook::AnswerMs + 10), "");
-    EXPECT_TRUE(one->needsWrite());
-    EXPECT_EQ(one->getRefusals(), 1) << "unanswered";
-}
-
 TEST_F(PhonebookRig, ClearedEntryOfAReadOnlyMemorySendsNothing)
 {
     known("(\"SM\",\"LD\")");
@@ -369,6 +353,12 @@ TEST_F(PhonebookRig, AnUnansweredWriteIsGivenUpAfterThreeTriesAndTheNextFollows)
     for (int i = 1; i <= tries; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(next(i == 1 ? 10 : VPerifPhonebook::PauseMs + 1), line);
+        // The second time the device restarts as the write arrives: an OK
+        // after "^SYSSTART" is no result of the write.
+        if (i == 2) {
+            rig.line(t, "\r\n^SYSSTART\r\n");
+            answer(line, {});
+        }
         EXPECT_EQ(next(VPerifPhonebook::AnswerMs), "") << "not yet over";
         // Over: counted; the pause runs before the next try, and once the
         // entry is given up the rest of the memory goes on at once.
