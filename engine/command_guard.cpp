@@ -7,6 +7,7 @@
 #include "engine/perif_calls.h"
 #include "engine/perif_cops.h"
 #include "engine/perif_cpin.h"
+#include "engine/perif_creg.h"
 #include "engine/perif_phonebook.h"
 #include "engine/perif_smss.h"
 #include "foundation/utils.h"
@@ -137,6 +138,18 @@ int VCommandGuard::AnswerLines(std::string_view sentLine)
     return name == "+CMGR" ? 2 : 0;
 }
 
+bool VCommandGuard::AnswersWithLines(std::string_view sentLine)
+{
+    std::string name;
+    std::string_view rest;
+    if (!SingleCommand(sentLine, name, rest) || rest.empty() || rest[0] != '=' || rest == "=?")
+        return true;
+    // Set commands answer with a line of their name only where they read,
+    // send, store or list something; the rest answer their final result.
+    return OneOf(name, {"+CPMS", "+CMGS", "+CMSS", "+CMGW", "+CMGR", "+CMGL", "+CPBR", "+CPBF", "+CLCK", "+CCFC",
+                        "+CCWA", "+CUSD"});
+}
+
 bool VCommandGuard::AnswerAtOnce(std::string_view sentLine)
 {
     std::string name;
@@ -178,279 +191,458 @@ std::string VCommandGuard::NameOfLine(std::string_view line)
     return NameAt(line, 0);
 }
 
-void VCommandGuard::reset(uint32_t)
+namespace {
+
+// The later of two ticks, across the wrap.
+uint32_t Later(uint32_t a, uint32_t b)
 {
-    cmd.clear();
-    names.clear();
-    waiting = false;
-    infoLines = 0;
-    expectedLines = 0;
-    atOnce = false;
-    echoSeen = false;
+    return int32_t(b - a) > 0 ? b : a;
+}
+
+// A registration report ("+CREG: <stat>[,<lac>,<ci>]") against the read's
+// answer, which names the setting first ("+CREG: <n>,<stat>...").
+bool IsReportForm(const std::string& name, std::string_view body)
+{
+    if (name != "+CREG" && name != "+CGREG")
+        return false;
+    const size_t colon = body.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    std::string_view value = body.substr(colon + 1);
+    while (!value.empty() && value[0] == ' ')
+        value.remove_prefix(1);
+    bool readAnswer = false;
+    int mode = 0, stat = 0, lac = 0, cell = 0;
+    return VPerifCREG::ParseValue(std::string(value), readAnswer, mode, stat, lac, cell, true) && !readAnswer;
+}
+
+// Commands that answer a line without a name ("SIEMENS" for "AT+CGMI"),
+// and basic ones ("ATI").
+bool AnswersWithoutName(const std::vector<std::string>& names)
+{
+    return names.empty() ||
+           std::any_of(names.begin(), names.end(), [](const std::string& n) {
+               return OneOf(n, {"+CGMI", "+CGMM", "+CGMR", "+CGSN", "+CIMI", "+GMI", "+GMM", "+GMR", "+GSN"});
+           });
+}
+
+}  // namespace
+
+void VCommandGuard::reset(uint32_t now)
+{
+    queue.clear();
+    lastCommand.clear();
     echoOn = true;
-    lateDue = false;
-    recentSent.clear();
-    earlierAnswer = false;
-    givenUp.clear();
-    namedLate = false;
+    echoesAhead = false;
     restartCut = false;
-    lateOf.clear();
+    lastOwnAt = headMovedAt = now;
+    lastEchoId = lastInfoId = 0;
+    answerTimes.clear();
+    deviceAnswerMs = 0;
     answered.clear();
-    abortsCall = false;
     kind = lkIgnored;
 }
 
-const std::string& VCommandGuard::lastSent() const
+const VCommandGuard::TEntry* VCommandGuard::current() const
 {
-    // A probe (ESC "AT") sent after the command is what its answer
-    // answers; text after a prompt is the command's.
-    return !recentSent.empty() && StartsIC(recentSent.back(), "AT") ? recentSent.back() : cmd;
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+        if (!it->probe)
+            return it->late ? nullptr : &*it;
+    return nullptr;
 }
 
-bool VCommandGuard::echoOfEarlierLine(std::string_view body) const
+VCommandGuard::TEntry* VCommandGuard::current()
 {
-    const std::string echo = HandlerText::UpperAscii(EchoBody(body));
-    if (recentSent.empty())
-        return false;
-    // The last line, given up before its echo came: its answer is late.
-    if (echo == recentSent.back())
-        return !waiting && std::find(givenUp.begin(), givenUp.end(), echo) != givenUp.end();
-    // A line sent before the last one; an echo the device garbled is
-    // taken as the last line's, as ever.
-    return std::find(recentSent.begin(), recentSent.end(), echo) != recentSent.end();
+    return const_cast<TEntry*>(std::as_const(*this).current());
+}
+
+bool VCommandGuard::answering() const
+{
+    const TEntry* c = current();
+    return c && c->infoLines > 0;
+}
+
+bool VCommandGuard::whole(const TEntry& e) const
+{
+    return e.expectedLines > 0 ? e.infoLines >= e.expectedLines : e.atOnce && e.infoLines > 0;
 }
 
 void VCommandGuard::sent(uint32_t now, std::string_view line)
 {
     const std::string_view text = WithoutLineEnd(line);
-    // Without an echo to mark where the next answer starts, a result that
-    // comes after the next send is that command's.
-    if (!echoOn)
-        lateDue = false;
-    if (recentSent.size() == RecentLines)
-        recentSent.erase(recentSent.begin());
-    recentSent.push_back(HandlerText::UpperAscii(EchoBody(text)));
-    earlierAnswer = false;
+    const std::string_view body = EchoBody(text);
     // Anything sent to the restarted device (a probe too) is answered.
-    if (IsEcho(text))
-        restartCut = false;
-    if (!StartsIC(text, "AT"))
-        return;
-    abortsCall = waiting && callCommand;
-    // Left without its result: what the device still answers it comes
-    // before the answer of this one.
-    if (waiting && !callCommand)
-        noteGivenUp();
-    cmd = HandlerText::UpperAscii(text);
-    names = NamesOf(cmd);
-    waiting = true;
-    infoLines = 0;
-    expectedLines = AnswerLines(cmd);
-    atOnce = AnswerAtOnce(cmd);
-    echoSeen = false;
-    limit = FinalResultLimit(cmd);
-    callCommand = StartsIC(cmd, "ATD") || StartsIC(cmd, "ATA") || StartsIC(cmd, "ATO");
-    longCommand = callCommand || StartsIC(cmd, "AT+COPS=?") || StartsIC(cmd, "AT+CMGS") ||
-                  StartsIC(cmd, "AT+CMSS") || StartsIC(cmd, "AT+CMGW");
-    lastOwnAt = now;
-}
-
-VCommandGuard::TLineKind VCommandGuard::classify(std::string_view line) const
-{
-    const std::string_view body = WithoutLineEnd(line);
-    if (body.empty())
-        return lkIgnored;
     if (IsEcho(body))
-        return lkEcho;
-    // Exactly as the handlers take them: anything else that looks like one
-    // (" OK") counts as a line of the command.
-    const bool final = line == "OK\r\n" || HandlerText::IsErrorResult(line);
-    if (final && restartCut)
-        return lkCut;
-    if (lateDue || (earlierAnswer && !IsCallResult(line)))
-        // Before the next command's echo, what comes is the answer of the
-        // command ended by quiet, or of the earlier line just echoed.
-        return final ? lkLate : lkUnsolicited;
-    if (final)
-        return namedLate ? lkLate : lkFinal;
-    if (IsCallResult(line))
-        return waiting && (callCommand || abortsCall) ? lkFinal : lkUnsolicited;
-    if (!waiting || line == "RING\r\n")
-        return lkUnsolicited;
-    const std::string name = NameOfLine(body);
-    if (name.empty())
-        return longCommand ? lkUnsolicited : lkInfo;
-    return std::find(names.begin(), names.end(), name) != names.end() ? lkInfo : lkUnsolicited;
+        restartCut = false;
+    const bool probe = IsEcho(body) && !StartsIC(text, "AT");
+    if (!probe && !StartsIC(text, "AT"))
+        return;
+    TEntry e;
+    e.line = HandlerText::UpperAscii(body);
+    e.probe = probe;
+    e.sentAt = e.lastLineAt = now;
+    if (!probe) {
+        const TEntry* c = current();
+        e.abortsCall = c && c->call;
+        // Left without its result: what the device still answers it is late.
+        // A probe owed is the link watcher's only, and a device that does not
+        // echo gives no mark of where the next answer starts: both leave.
+        for (auto it = queue.begin(); it != queue.end();) {
+            if (it->probe || (!echoOn && (it->ended || (it->late && whole(*it))))) {
+                it = remove(it, now);
+                continue;
+            }
+            if (!(it->call && e.abortsCall))
+                it->late = true;
+            ++it;
+        }
+        e.names = NamesOf(e.line);
+        e.withLines = AnswersWithLines(e.line);
+        e.expectedLines = AnswerLines(e.line);
+        e.atOnce = AnswerAtOnce(e.line);
+        e.limit = FinalResultLimit(e.line);
+        e.call = StartsIC(e.line, "ATD") || StartsIC(e.line, "ATA") || StartsIC(e.line, "ATO");
+        e.longCommand = e.call || StartsIC(e.line, "AT+COPS=?") || StartsIC(e.line, "AT+CMGS") ||
+                        StartsIC(e.line, "AT+CMSS") || StartsIC(e.line, "AT+CMGW");
+        lastCommand = e.line;
+        lastOwnAt = now;
+    } else {
+        // Probes one after another: the last stands for them all.
+        for (auto it = queue.begin(); it != queue.end();)
+            it = it->probe ? remove(it, now) : std::next(it);
+    }
+    e.id = ++lastId;
+    queue.push_back(std::move(e));
+    if (queue.size() > MaxOwed)
+        remove(queue.begin(), now);
 }
 
 VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view line)
 {
     answered.clear();
     if (IsRestartLine(line)) {
-        restarted();
+        restarted(now);
         return kind = lkUnsolicited;
     }
-    kind = classify(line);
-    switch (kind) {
-    case lkLate:
-        // Its late result has come: nothing more of it is awaited.
-        answered = lateOf;
-        late = {late.count + 1, lateOf, std::string(WithoutLineEnd(line))};
-        lateDue = false;
-        earlierAnswer = false;
-        namedLate = false;
-        if (const auto it = std::find(givenUp.begin(), givenUp.end(), lateOf); it != givenUp.end())
-            givenUp.erase(it);
-        lateOf.clear();
-        break;
-    case lkFinal:
-        if (waiting) {
-            // The device answers in order: what was given up before this
-            // command has been answered, or never will be.
-            givenUp.clear();
-            answered = lastSent();
-            // The aborted call's result: an answer the device still gives
-            // the command that aborted it is late.
-            const bool aborted = abortsCall && IsCallResult(line);
-            echoOn = echoSeen || (aborted && echoOn);
-            finish();
-            lateDue = aborted;
-            lateOf = aborted ? cmd : std::string();
-        }
-        break;
-    case lkInfo:
-        answered = lastSent();
-        // The command's own answer has begun: the late result named before
-        // was lost.
-        if (namedLate) {
-            namedLate = false;
-            lateOf.clear();
-        }
-        if (!echoSeen)
-            echoOn = false;
-        ++infoLines;
-        lastOwnAt = now;
-        break;
-    case lkUnsolicited:
-        // A line of the late answer: one that names no command, or a
-        // command of the late line (a report meanwhile answers nothing).
-        if (lateDue || earlierAnswer) {
-            const std::string name = NameOfLine(WithoutLineEnd(line));
-            const std::vector<std::string> of = NamesOf(lateOf);
-            if (name.empty() || std::find(of.begin(), of.end(), name) != of.end())
-                answered = lateOf;
-        } else if (lateByName(WithoutLineEnd(line))) {
-            answered = lateOf;
-        }
-        break;
-    case lkEcho:
-        lateDue = false;
-        earlierAnswer = echoOfEarlierLine(WithoutLineEnd(line));
-        lateOf = earlierAnswer ? HandlerText::UpperAscii(EchoBody(WithoutLineEnd(line))) : std::string();
-        answered = lateOf;
-        if (waiting && !earlierAnswer) {
-            echoSeen = true;
-            echoOn = true;
-            lastOwnAt = now;
-        }
-        break;
-    default:
-        break;
-    }
-    return kind;
+    const std::string_view body = WithoutLineEnd(line);
+    if (body.empty())
+        return kind = lkIgnored;
+    if (IsEcho(body))
+        return kind = takeEcho(now, body);
+    // Exactly as the handlers take them: anything else that looks like one
+    // (" OK") counts as a line of the command.
+    if (line == "OK\r\n" || HandlerText::IsErrorResult(line))
+        return kind = restartCut ? lkCut : takeFinal(now, line);
+    if (IsCallResult(line))
+        return kind = takeCallResult(now, line);
+    if (line == "RING\r\n")
+        return kind = lkUnsolicited;
+    return kind = takeInfo(now, line);
 }
 
-bool VCommandGuard::lateByName(std::string_view body)
+VCommandGuard::TQueue::iterator VCommandGuard::remove(TQueue::iterator it, uint32_t now)
 {
-    const std::string name = NameOfLine(body);
-    if (name.empty() || givenUp.empty() || std::find(names.begin(), names.end(), name) != names.end())
+    headMovedAt = now;
+    return queue.erase(it);
+}
+
+VCommandGuard::TQueue::iterator VCommandGuard::dropBefore(TQueue::iterator it, uint32_t now)
+{
+    const auto skipped = it - queue.begin();
+    if (skipped == 0)
+        return it;
+    queue.erase(queue.begin(), it);
+    headMovedAt = now;
+    return queue.begin();
+}
+
+void VCommandGuard::dropDone(TQueue::iterator it, uint32_t now)
+{
+    const uint32_t id = it->id;
+    for (auto e = queue.begin(); e != queue.end() && e->id != id;) {
+        const bool done = e->probe || e->ended || !e->echoed ||
+                          (e->late && whole(*e) && Utils::IsTickElapsed(e->lastLineAt, LineQuietMs, now));
+        e = done ? remove(e, now) : std::next(e);
+    }
+}
+
+void VCommandGuard::echoed(uint32_t now, std::string_view text)
+{
+    lastEchoId = 0;
+    const std::string echo = HandlerText::UpperAscii(EchoBody(WithoutLineEnd(text)));
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return !e.echoed && e.line == echo; });
+    // An echo the device garbled is the last line's, when its echo has not
+    // come; one of no line owed marks nothing.
+    if (it == queue.end() && !queue.empty() && !queue.back().echoed)
+        it = std::prev(queue.end());
+    if (it == queue.end())
+        return;
+    echoOn = true;
+    // A device that echoes a line has taken it: what it finished before
+    // leaves, and so do the lines before it that it never echoed (it never
+    // got them). Earlier lines echoed and still unanswered may be owed yet:
+    // a device may echo at once and answer in order later.
+    const unsigned id = it->id;
+    dropDone(it, now);
+    it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == id; });
+    it->echoed = true;
+    it->echoAt = it->lastLineAt = lastOwnAt = now;
+    lastEchoId = id;
+    if (!echoesAhead && !it->probe)
+        for (auto e = queue.begin(); e->id != id; ++e)
+            e->passed = e->echoed;
+    // The device came to the probe: what was given up before it is not
+    // answered any more.
+    if (it->probe)
+        for (auto e = queue.begin(); e->id != id;)
+            e = e->late ? remove(e, now) : std::next(e);
+}
+
+VCommandGuard::TLineKind VCommandGuard::takeEcho(uint32_t now, std::string_view body)
+{
+    // The echo's line ends with the answer's start; its bytes were taken
+    // as they came, unless the line came whole.
+    auto owner = [&] { return std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == lastEchoId; }); };
+    auto it = owner();
+    if (lastEchoId == 0 || it == queue.end()) {
+        echoed(now, body);
+        it = owner();
+    }
+    lastEchoId = 0;
+    if (it == queue.end() || it->probe || &*it == current())
+        return lkEcho;
+    answered = it->line;
+    return lkLateEcho;
+}
+
+bool VCommandGuard::mayTakeOk(const TEntry& e) const
+{
+    // A bare OK ends no read whose line has not come.
+    return !e.abortsCall && (e.expectedLines == 0 || e.infoLines > 0);
+}
+
+VCommandGuard::TLineKind VCommandGuard::takeFinal(uint32_t now, std::string_view line)
+{
+    const bool ok = line == "OK\r\n";
+    auto it = std::find_if(queue.begin(), queue.end(),
+                           [&](const TEntry& e) { return !e.passed && (ok ? mayTakeOk(e) : !e.abortsCall); });
+    // None can take it: the oldest, answered without its line.
+    if (it == queue.end())
+        it = std::find_if(queue.begin(), queue.end(), [](const TEntry& e) { return !e.abortsCall; });
+    if (it == queue.end())
+        return lkFinal;
+    learnEchoesAhead(*it);
+    // How long the device took over it once it had it.
+    const uint32_t took = now - Later(it->echoed ? it->echoAt : it->sentAt, headMovedAt);
+    it = dropBefore(it, now);
+    const TEntry e = std::move(*it);
+    remove(it, now);
+    lastOwnAt = now;
+    if (!e.echoed && !e.probe)
+        echoOn = false;
+    answered = e.line;
+    // The probe's answer ends every wait; the command's own ends it.
+    if (e.probe)
+        return lkFinal;
+    TEntry* c = current();
+    // An earlier copy of the command on the line was answered: so is the
+    // command, and the copy still in the device is late.
+    const bool awaited = !e.late || (c && c->line == e.line);
+    learnAnswerTime(e.line, took, awaited);
+    if (awaited) {
+        if (e.late)
+            c->late = true;
+        return lkFinal;
+    }
+    late = {late.count + 1, e.line, std::string(WithoutLineEnd(line))};
+    return lkLate;
+}
+
+void VCommandGuard::learnAnswerTime(const std::string& line, uint32_t took, bool awaited)
+{
+    // The device as a whole: a late answer shows at once, quick ones wear
+    // it down.
+    if (took > deviceAnswerMs)
+        deviceAnswerMs = took;
+    else if (awaited)
+        deviceAnswerMs = (deviceAnswerMs + took) / 2;
+    auto it = std::find_if(answerTimes.begin(), answerTimes.end(), [&](const auto& t) { return t.first == line; });
+    if (it == answerTimes.end()) {
+        if (took <= LineQuietMs)
+            return;
+        if (answerTimes.size() == MaxAnswerTimes)
+            answerTimes.pop_back();
+        answerTimes.insert(answerTimes.begin(), {line, took});
+        return;
+    }
+    // The answer awaited tells how long the device takes now; a late
+    // copy's only that it may take longer.
+    it->second = awaited ? took : std::max(it->second, took);
+}
+
+uint32_t VCommandGuard::answerTime(const std::string& line) const
+{
+    const auto it = std::find_if(answerTimes.begin(), answerTimes.end(), [&](const auto& t) { return t.first == line; });
+    const uint32_t own = it == answerTimes.end() ? 0 : it->second;
+    return std::min(std::max(own, deviceAnswerMs), MaxAnswerWaitMs);
+}
+
+VCommandGuard::TLineKind VCommandGuard::takeCallResult(uint32_t now, std::string_view)
+{
+    auto it = std::find_if(queue.begin(), queue.end(), [](const TEntry& e) { return e.call; });
+    if (it == queue.end())
+        return lkUnsolicited;
+    it = dropBefore(it, now);
+    answered = it->line;
+    bool awaited = !it->late;
+    remove(it, now);
+    lastOwnAt = now;
+    // The command that aborted the call is never answered: the call's
+    // result ends it too (a result it gets all the same is late).
+    for (TEntry& e : queue)
+        if (e.abortsCall && !e.late) {
+            e.late = e.ended = true;
+            awaited = true;
+        }
+    // A call given up ends on it unasked.
+    return awaited ? lkFinal : lkUnsolicited;
+}
+
+bool VCommandGuard::mayTakeInfo(const TEntry& e, const std::string& name) const
+{
+    if (e.probe || e.abortsCall || e.ended || !e.withLines || (e.expectedLines > 0 && e.infoLines >= e.expectedLines))
         return false;
-    for (auto it = givenUp.rbegin(); it != givenUp.rend(); ++it) {
-        const std::vector<std::string> of = NamesOf(*it);
-        if (std::find(of.begin(), of.end(), name) != of.end()) {
-            namedLate = true;
-            lateOf = *it;
-            return true;
-        }
+    if (name.empty())
+        return !e.longCommand && AnswersWithoutName(e.names);
+    return std::find(e.names.begin(), e.names.end(), name) != e.names.end();
+}
+
+VCommandGuard::TLineKind VCommandGuard::takeInfo(uint32_t now, std::string_view line)
+{
+    const std::string_view body = WithoutLineEnd(line);
+    const std::string name = NameOfLine(body);
+    if (IsReportForm(name, body))
+        return lkUnsolicited;
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return mayTakeInfo(e, name); });
+    TEntry* c = current();
+    if (it == queue.end()) {
+        // A line without a name is the command's, unless it is a dial, a
+        // search or a send.
+        if (!name.empty() || !c || c->longCommand || c->ended ||
+            (c->expectedLines > 0 && c->infoLines >= c->expectedLines))
+            return lkUnsolicited;
+        const unsigned id = c->id;
+        it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == id; });
+    } else if (!name.empty()) {
+        // A line named as a later entry: the device has passed the ones before.
+        if (!it->echoed)
+            echoOn = false;
+        it = dropBefore(it, now);
     }
-    return false;
+    learnEchoesAhead(*it);
+    ++it->infoLines;
+    it->lastLineAt = lastOwnAt = now;
+    lastInfoId = it->id;
+    answered = it->line;
+    return &*it == current() ? lkInfo : lkUnsolicited;
 }
 
-void VCommandGuard::noteGivenUp()
+void VCommandGuard::learnEchoesAhead(const TEntry& taker)
 {
-    if (givenUp.size() == RecentLines)
-        givenUp.erase(givenUp.begin());
-    givenUp.push_back(cmd);
+    if (!taker.passed)
+        return;
+    echoesAhead = true;
+    for (TEntry& e : queue)
+        e.passed = false;
 }
 
-void VCommandGuard::restarted()
+void VCommandGuard::restarted(uint32_t now)
 {
-    // Nothing sent before is answered now: neither the command on the
-    // line, nor the late results awaited.
-    finish();
-    lateDue = false;
-    earlierAnswer = false;
-    namedLate = false;
-    givenUp.clear();
-    lateOf.clear();
+    queue.clear();
+    headMovedAt = now;
     restartCut = true;
 }
 
 void VCommandGuard::pduLine(uint32_t now)
 {
-    if (!waiting)
+    // The PDU follows its header: it belongs to the entry that took it.
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == lastInfoId; });
+    if (it == queue.end())
         return;
-    ++infoLines;
-    lastOwnAt = now;
+    ++it->infoLines;
+    it->lastLineAt = lastOwnAt = now;
 }
 
 void VCommandGuard::promptEnded(uint32_t now)
 {
-    if (!waiting)
+    TEntry* c = current();
+    if (!c)
         return;
-    infoLines = 0;
-    lastOwnAt = now;
+    c->infoLines = 0;
+    c->lastLineAt = lastOwnAt = now;
 }
 
 bool VCommandGuard::endDue(uint32_t now) const
 {
-    const bool whole = expectedLines > 0 ? infoLines == expectedLines : atOnce && infoLines > 0;
-    return waiting && whole && Utils::IsTickElapsed(lastOwnAt, LineQuietMs, now);
+    const TEntry* c = current();
+    return c && whole(*c) && Utils::IsTickElapsed(c->lastLineAt, LineQuietMs, now);
 }
 
 void VCommandGuard::endByQuiet(uint32_t)
 {
-    finish();
+    TEntry* c = current();
+    if (!c)
+        return;
+    c->late = c->ended = true;
     kind = lkFinal;
-    answered = cmd;
-    lateDue = true;
-    lateOf = cmd;
+    answered = c->line;
 }
 
 void VCommandGuard::giveUp()
 {
-    if (!waiting || infoLines > 0)
-        return;
-    noteGivenUp();
-    finish();
-    lateDue = true;
-    lateOf = cmd;
+    TEntry* c = current();
+    if (c && c->infoLines == 0)
+        c->late = true;
 }
 
 bool VCommandGuard::overdue(uint32_t now) const
 {
     // The command's own limit runs until its answer starts; then the
-    // span since its last line.
-    return waiting && Utils::IsTickElapsed(lastOwnAt, infoLines > 0 ? FinalResultTimeoutMs : limit, now);
+    // span since the device's last line.
+    const TEntry* c = current();
+    return c && Utils::IsTickElapsed(lastOwnAt, c->infoLines > 0 ? FinalResultTimeoutMs : c->limit, now);
 }
 
 bool VCommandGuard::withinOwnWait(uint32_t now) const
 {
-    return waiting && infoLines == 0 && limit > FinalResultTimeoutMs && !Utils::IsTickElapsed(lastOwnAt, limit, now);
+    const TEntry* c = current();
+    return c && c->infoLines == 0 && c->limit > FinalResultTimeoutMs && !Utils::IsTickElapsed(lastOwnAt, c->limit, now);
 }
 
-void VCommandGuard::finish()
+bool VCommandGuard::waitOver(uint32_t limit, uint32_t now) const
 {
-    waiting = false;
-    infoLines = 0;
+    const TEntry* c = current();
+    if (!c)
+        return true;
+    // Without echoes nothing tells whether the device still works on the
+    // lines before it: each line it answers starts the wait anew.
+    bool copyAhead = false;
+    for (const TEntry& e : queue) {
+        if (&e == c || !echoOn)
+            break;
+        // A line the device has not echoed is none it works on, nor one
+        // it has passed.
+        if (e.ended || e.probe || !e.echoed || e.passed)
+            continue;
+        if (e.line != c->line)
+            return false;  // the device works through another line first
+        copyAhead = true;
+    }
+    uint32_t since = Later(c->sentAt, headMovedAt);
+    if (c->echoed)
+        since = Later(since, c->echoAt);
+    else if (copyAhead && echoOn)
+        return false;  // it echoes this copy once it takes it
+    // A line the device was seen to answer late is given that long.
+    return Utils::IsTickElapsed(since, std::max(limit, answerTime(c->line) + LineQuietMs), now);
 }

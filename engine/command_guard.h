@@ -1,51 +1,56 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// The command on the line and how it ends. The container passes every
-// command line the engine writes and every line it receives through here
-// before its broadcasts, so that the end of a command does not rest on
-// each handler:
-//  - a final result ends it ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
-//    "COMMAND NOT SUPPORT", and the call results for a dial or an answer);
-//  - an answer whose lines the program can count (one for a read or test
-//    command, the PDU after the header of a read message) or that comes in
-//    one go (the alarms) is whole once they have come, and quiet after
-//    them ends the command as if its final
-//    result had come: a final result lost on the line, or one a device
-//    never sends (some answer "AT+CPIN?" with "+CPIN: READY" alone), must
-//    not leave every handler waiting for it;
-//  - any other answer (a listing, whose lines come as a device reads its
-//    card slot by slot, seconds apart) ends only on its final result; when
-//    nothing of its own has come for the command's limit it is overdue,
-//    and the link watcher's probe settles the line;
-//  - a command written while a dial or an answer awaits its result aborts
-//    the call with its first byte; the rest of it is never answered, so the
-//    call's result ends it too (a result the device gives it all the same
-//    is its late result, as below);
-//  - a final result that comes after its command was ended by quiet, before
-//    the next command's echo, is that command's late result: it ends
-//    nothing else. So is the answer after the echo of an earlier line
-//    (one given up and sent since): the device works through what it was
-//    sent, and only the echo of the last line starts its answer. A device that does not echo gives no such mark: there
-//    the next command's send closes the wait for the late result. So is
-//    the final result after a line named as a command given up since (its
-//    wait over, another command sent while it had no result) and not as
-//    the command on the line: the device still answers the earlier one;
-//  - a command its handler gave up is ended; its answer, should it come,
-//    is late like that of one ended by quiet;
-//  - "^SYSSTART" (the device started again) ends the command on the line
-//    at once: a restarted device lost it, and a final result that comes
-//    before the next command is no command's.
-// Unsolicited lines (RING, reports, new-message indications) neither end
-// a command nor count as its lines.
+// What the device owes and how each of its lines is taken. The container
+// passes every line the engine writes and every line it receives through
+// here before its broadcasts, so that the end of a command does not rest
+// on each handler.
+//
+// The record is ordered: every command line sent and not yet answered,
+// oldest first. A device answers in the order it was sent, however late,
+// so each line it sends goes to the oldest entry it can belong to:
+//  - an information line to the oldest entry whose command it names (or,
+//    without a name, to the oldest whose answer has none); a report of the
+//    same name tells itself apart by its form ("+CREG: 1" against the
+//    read's "+CREG: 0,1") and answers nothing;
+//  - a final result ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
+//    "COMMAND NOT SUPPORT") to the oldest entry it can end: a bare "OK"
+//    ends no read whose line has not come yet; a call result ("NO
+//    CARRIER", "CONNECT", ...) only a dial or an answer;
+//  - an echo to the oldest copy of its line not yet echoed: a mark of the
+//    line the device has taken.
+// Entries older than the one a line goes to were skipped by the device:
+// lost, they leave the record.
+//
+// The command on the line is the newest entry while its wait lasts. It
+// ends on its own final result; on the quiet after the last line of an
+// answer the program can count (one for a read or test command, the PDU
+// after the header of a read message) or of one that comes in one go (the
+// alarms), since some devices never send the final result after it; when
+// its handler gives it up; or when the device restarts ("^SYSSTART").
+// An entry whose wait is over (given up, ended by quiet, or left without
+// its result when the next command went out) stays in the record as late:
+// what the device still answers it is its own and ends nothing else, so
+// no handler is shown its echo or its final result. The final result of
+// an earlier copy of the command on the line (the same line sent again)
+// ends that command: the device has answered it, and the copy still in
+// the device is late.
+//
+// A command written while a dial or an answer awaits its result aborts the
+// call with its first byte; the rest of it is never answered, so the
+// call's result ends it too.
 class VCommandGuard {
 public:
-    // lkCut: a final result after the device restarted, of a command it
-    // lost; like a late one, no handler is shown it.
-    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate, lkCut };
+    // lkLate: the final result of an entry whose wait is over; lkLateEcho:
+    // the echo of such an entry (or of a copy sent again since); lkCut: a
+    // final result after the device restarted, of a command it lost. No
+    // handler is shown these three.
+    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate, lkLateEcho, lkCut };
 
     // Quiet after the last line of a whole answer that ends it: below every
     // handler's own wait for an answer (700 ms the shortest), so the value
@@ -53,36 +58,51 @@ public:
     // final result right after its line.
     static constexpr uint32_t LineQuietMs = 500;
 
-    // With nothing of its own from the device for this long, a command is
-    // overdue (the link watcher probes the device, whose answer ends every
-    // wait). Far above the pause of a device reading a sparse card between
-    // two entries. Until its answer starts, a command whose handler waits
-    // longer for it (a dial, an answer, a network search or a change of
-    // registration, a message sent, a long phonebook read, the PIN) gets
-    // that wait.
+    // With nothing from the device of what it owes for this long, a command
+    // is overdue (the link watcher probes the device, whose answer ends
+    // every wait). Far above the pause of a device reading a sparse card
+    // between two entries, and above any lateness a busy device shows.
+    // Until its answer starts, a command whose handler waits longer for it
+    // (a dial, an answer, a network search or a change of registration, a
+    // message sent, a long phonebook read, the PIN) gets that wait.
     static constexpr uint32_t FinalResultTimeoutMs = 20000;
     // Such a handler gives its command up (or sends it again) this much
     // before the guard probes the device.
     static constexpr uint32_t HandlerFirstMs = 1000;
+    // Entries kept at most: a device owes no more than a few; the oldest
+    // beyond them is taken for lost.
+    static constexpr size_t MaxOwed = 8;
+    // The longest a line the device was seen to answer late is waited for
+    // before it goes again, and how many such lines are remembered.
+    static constexpr uint32_t MaxAnswerWaitMs = FinalResultTimeoutMs / 2;
+    static constexpr size_t MaxAnswerTimes = 16;
     // How long the device may stay silent after this sent line before its
     // answer starts.
     static uint32_t FinalResultLimit(std::string_view sentLine);
     // The information lines the answer of this command line has when the
     // program knows it (1 or 2), 0 when it does not (a listing).
     static int AnswerLines(std::string_view sentLine);
+    // The answer of this command line may have information lines: false
+    // for a set command that answers only its final result ("AT+CPBS=...").
+    static bool AnswersWithLines(std::string_view sentLine);
     // The answer's lines, however many, come in one go from the device's
     // own memory (the alarms): quiet after any of them ends the command.
     static bool AnswerAtOnce(std::string_view sentLine);
 
-    // A new connection: nothing on the line.
+    // A new connection: nothing owed.
     void reset(uint32_t now);
-    // A line was written (with its CR). Only lines starting with "AT" are
-    // commands; anything else (a probe after ESC, text after a prompt)
-    // leaves the command on the line as it is.
+    // A line was written (with its CR). Lines starting with "AT" are
+    // commands; "AT" after ESC or NUL is the link watcher's probe, owed
+    // like a command but never the command on the line; anything else
+    // (text after a prompt) leaves the record as it is.
     void sent(uint32_t now, std::string_view line);
-    // A whole received line (with its CR LF): what it is to the command on
-    // the line. Kept for the handlers' broadcast (lastKind).
+    // A whole received line (with its CR LF): what it is, and which entry
+    // it answers. Kept for the handlers' broadcast (lastKind, answerOf).
     TLineKind received(uint32_t now, std::string_view line);
+    // The device echoed a command line: its bytes up to the CR, seen as they
+    // come (the CR LF after them starts the answer, which may come seconds
+    // later). The device has taken that line.
+    void echoed(uint32_t now, std::string_view text);
     // A PDU line announced by a message header: a line of the answer.
     void pduLine(uint32_t now);
     // The text after a "> " prompt went out (or was cancelled): the
@@ -96,28 +116,34 @@ public:
     // Its handler gave the command on the line up before any line of its
     // answer came: it ends, and what the device still answers it is late.
     void giveUp();
-    // Nothing of its own has come for the command's limit.
+    // Nothing owed by the device has come for the command's limit.
     bool overdue(uint32_t now) const;
     // The command has a wait of its own beyond the usual one (a dial, a
     // network search, a message sent, a long read, the PIN) and nothing of
     // its answer has come yet within it: the device may be silent meanwhile.
     bool withinOwnWait(uint32_t now) const;
+    // The command on the line may be sent again: the device has had it for
+    // more than `limit` with nothing of its answer (it echoed it, or, without
+    // an echo, came to it), and it works through no other line before it.
+    // A copy the device has not taken yet (a device that echoes only what
+    // it takes, busy with an earlier line) is waited for, not sent again:
+    // its repeats would pile up in the device. True with nothing on the line.
+    bool waitOver(uint32_t limit, uint32_t now) const;
 
     // A command awaits its end.
-    bool onLine() const { return waiting; }
+    bool onLine() const { return current() != nullptr; }
     // A command awaits its end and lines of its answer have come: the
     // rest of the answer is coming, and nothing may be sent into it.
-    bool answering() const { return waiting && infoLines > 0; }
+    bool answering() const;
     // What the line being broadcast is.
     TLineKind lastKind() const { return kind; }
     // The command on the line (or the last one), upper case, without CR.
-    const std::string& command() const { return cmd; }
+    const std::string& command() const { return lastCommand; }
     // The sent line (upper case, without CR) that the line being broadcast
-    // answers: the command on the line for a line of its own (the link
-    // watcher's probe, "AT", when one went out after it), the earlier
-    // line for its late answer (ended by quiet, or echoed after later
-    // lines went out), the echo of such a line included; "" for the echo
-    // of the last line and for an unsolicited line.
+    // answers: the command on the line for a line of its own, the earlier
+    // line for a line of its late answer (its echo included), "AT" for the
+    // probe's; "" for the echo of the command on the line and for an
+    // unsolicited line.
     const std::string& answerOf() const { return answered; }
     // The last late result (which no handler is shown): the sent line it
     // answers and the result, without its line end; `count` grows with
@@ -129,6 +155,8 @@ public:
     const TLate& lastLate() const { return late; }
     // The device echoes the commands (as far as seen).
     bool echoes() const { return echoOn; }
+    // Lines the device owes (for tests and the terminal's reader).
+    size_t owed() const { return queue.size(); }
     // A line the device sends when it has started again.
     static bool IsRestartLine(std::string_view line);
 
@@ -140,55 +168,95 @@ public:
     static std::string NameOfLine(std::string_view line);
 
 private:
-    void finish();
-    TLineKind classify(std::string_view line) const;
-    bool echoOfEarlierLine(std::string_view line) const;
-    // A line not of the command on the line that names a command given up
-    // since the last final result: its answer comes late (true).
-    bool lateByName(std::string_view body);
-    // The device restarted: nothing sent before will be answered.
-    void restarted();
-    // The command on the line ends without its result: what the device
-    // still answers it is late.
-    void noteGivenUp();
-    // The line the command's own lines answer.
-    const std::string& lastSent() const;
+    // One line sent and not yet answered.
+    struct TEntry {
+        std::string line;  // upper case, without CR, ESC or NUL
+        std::vector<std::string> names;
+        bool probe = false;
+        // Its wait is over: what comes of it is late.
+        bool late = false;
+        // Its whole answer came (or a call's result ended it): a final
+        // result may still follow, nothing else of it.
+        bool ended = false;
+        bool echoed = false;
+        // Echoed, unanswered, and the device has echoed a later line since:
+        // a device that takes a line only once done with the one before has
+        // finished it. Only a line of its own name still goes to it (and
+        // shows the device echoes ahead); a bare result goes to a later one.
+        bool passed = false;
+        // A dial, an answer: ended by a call result.
+        bool call = false;
+        // A dial, search or send: only lines naming it are its own.
+        bool longCommand = false;
+        // Written while a dial or an answer awaited its result: its first
+        // byte aborts the call, whose result is all that comes.
+        bool abortsCall = false;
+        // Its answer may have information lines (AnswersWithLines).
+        bool withLines = true;
+        int infoLines = 0;
+        int expectedLines = 0;
+        bool atOnce = false;
+        uint32_t limit = FinalResultTimeoutMs;
+        uint32_t sentAt = 0;
+        uint32_t echoAt = 0;
+        uint32_t lastLineAt = 0;
+        unsigned id = 0;
+    };
+    using TQueue = std::deque<TEntry>;
 
-    std::string cmd;
-    std::vector<std::string> names;
-    bool waiting = false;
-    // Its information lines so far, and how many its answer has (0: not known).
-    int infoLines = 0;
-    int expectedLines = 0;
-    bool atOnce = false;
-    // A dial, search or send: only lines naming it count as its own.
-    bool longCommand = false;
-    bool callCommand = false;
-    // Written while a dial or an answer awaited its result: its first byte
-    // aborts the call, whose result ("NO CARRIER") is all that comes.
-    bool abortsCall = false;
-    bool echoSeen = false;
+    const TEntry* current() const;
+    TEntry* current();
+    bool whole(const TEntry& e) const;
+    bool mayTakeOk(const TEntry& e) const;
+    bool mayTakeInfo(const TEntry& e, const std::string& name) const;
+    // Entries before `it` that are done (ended, never echoed, or late with
+    // the whole answer and quiet since) leave: the device echoed a later line.
+    void dropDone(TQueue::iterator it, uint32_t now);
+    // Everything before `it` was skipped by the device.
+    TQueue::iterator dropBefore(TQueue::iterator it, uint32_t now);
+    TQueue::iterator remove(TQueue::iterator it, uint32_t now);
+    // A line went to an entry marked passed: the device echoes ahead.
+    void learnEchoesAhead(const TEntry& taker);
+    TLineKind takeEcho(uint32_t now, std::string_view body);
+    TLineKind takeFinal(uint32_t now, std::string_view line);
+    TLineKind takeCallResult(uint32_t now, std::string_view line);
+    TLineKind takeInfo(uint32_t now, std::string_view line);
+    // The device restarted: nothing sent before will be answered.
+    void restarted(uint32_t now);
+    // How long the device took over a line once it had it: its answer
+    // awaited tells the time now, a late copy's only a longer one.
+    void learnAnswerTime(const std::string& line, uint32_t took, bool awaited);
+    // The time the device was last seen to take over a line, or of late
+    // over any (0: quick).
+    uint32_t answerTime(const std::string& line) const;
+
+    TQueue queue;
+    std::string lastCommand;
     bool echoOn = true;
-    // The last command was ended by quiet: its final result may still come.
-    bool lateDue = false;
-    // The lines sent last (upper case, without CR, ESC or NUL before them),
-    // the newest at the back; the answer after the echo of one but the
-    // newest is that earlier line's.
-    static constexpr size_t RecentLines = 8;
-    std::vector<std::string> recentSent;
-    bool earlierAnswer = false;
-    // Commands given up (another sent while they had no result) since the
-    // last final result; a line named as one of them makes the final
-    // result after it that command's (namedLate). Oldest first.
-    std::vector<std::string> givenUp;
-    bool namedLate = false;
-    // "^SYSSTART" came after the last command was sent.
+    // The device was seen to answer a line after echoing a later one: it
+    // echoes at once and answers in order later, and an echo tells nothing
+    // of the lines before.
+    bool echoesAhead = false;
+    // "^SYSSTART" came after the last line was sent.
     bool restartCut = false;
-    // The line whose late answer is due (lateDue, earlierAnswer or namedLate).
-    std::string lateOf;
+    // When the device last sent a line of what it owes, or a command went
+    // out: the overdue limit counts from it.
+    uint32_t lastOwnAt = 0;
+    // When the record last lost an entry: a copy that waited behind it
+    // starts its turn then.
+    uint32_t headMovedAt = 0;
+    unsigned lastId = 0;
+    // The entry whose echo's bytes came last: the echo's line, when it
+    // ends, is its.
+    unsigned lastEchoId = 0;
+    // The entry that took the last information line: a PDU line after a
+    // message header is its.
+    unsigned lastInfoId = 0;
+    // Lines the device answered late, with the time it took, newest first,
+    // and the time the device takes of late as a whole.
+    std::vector<std::pair<std::string, uint32_t>> answerTimes;
+    uint32_t deviceAnswerMs = 0;
     std::string answered;
     TLate late;
-    uint32_t lastOwnAt = 0;
-    uint32_t limit = FinalResultTimeoutMs;
     TLineKind kind = lkIgnored;
 };

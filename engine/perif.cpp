@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/perif_active.h"
 #include "engine/perif_modem.h"
 #include "engine/uniset.h"
 #include "foundation/input_buffer.h"
@@ -44,6 +45,13 @@ void VPerif::onFrameSent(uint32_t) {}
 void VPerif::setLastSendTime(uint32_t now)
 {
     lastSendTime = now;
+}
+
+bool VPerif::repeatDue(uint32_t limit, uint32_t now) const
+{
+    // The link watcher waits with every command for its end: not another's.
+    const VPerifModem& m = modem();
+    return elapsed(limit, now) && !m.isBusyExcept(this, &m.active()) && m.guard().waitOver(limit, now);
 }
 
 std::string VPerif::extractString(std::string_view prefix, std::string_view suffix) const

@@ -66,6 +66,10 @@ public:
     uint32_t getLastSendTime() const { return lastSendTime; }
     // More than `limit` ms since the last send, wrap-safe.
     bool elapsed(uint32_t limit, uint32_t now) const { return Utils::IsTickElapsed(lastSendTime, limit, now); }
+    // Its own command, unanswered for `limit`, may go again (or be given
+    // up): no other handler waits, and the device has had the command that
+    // long, not merely holds it behind another line it still works on.
+    bool repeatDue(uint32_t limit, uint32_t now) const;
     // The middle of the current receive line between prefix and suffix
     // (exact / ignoring ASCII case); empty when the line does not match.
     std::string extractString(std::string_view prefix, std::string_view suffix) const;

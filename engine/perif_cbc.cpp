@@ -97,15 +97,22 @@ void VPerifCBC::tick(uint32_t now)
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isSteady())
         return;
-    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+    if (unanswered.exhausted() && (pendingKind == 0 || repeatDue(RepeatMs, now))) {
         giveUp(now);
         return;
     }
-    if (unanswered.pausing(now))
+    const bool waitOver = pendingKind != 0 && repeatDue(RepeatMs, now);
+    // Paused after a give-up (or without battery information) nothing
+    // goes, and a command typed for it that got no answer ends: it would
+    // keep every other handler quiet.
+    if (unanswered.pausing(now) || state == 4) {
+        if (waitOver) {
+            pendingKind = 0;
+            m.active().releaseLine();
+        }
         return;
-    const bool maySend =
-        (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
-    if (!maySend)
+    }
+    if (!waitOver && m.isBusy())
         return;
     switch (state) {
     case 0:
@@ -114,22 +121,14 @@ void VPerifCBC::tick(uint32_t now)
     case 2:
         sendLine(now, "AT^SBC=?");
         break;
-    case 1:
-    case 3:
+    default:
         if (hold.holding(now) && pendingKind == 0)
             break;
-        // An unanswered command is followed by a read, whatever it was (a
-        // late echo taken for one too): a handler waiting for nothing would
-        // keep every other one quiet until the next refresh.
+        // An unanswered command is followed by a read, whatever it was: a
+        // handler waiting for nothing would keep every other one quiet.
         if (pendingKind != 0 || needRead ||
             (window().isChecked(W::CheckTestSignal) && Utils::IsTickElapsed(lastReadTick, RefreshMs, now)))
             sendLine(now, state == 1 ? "AT+CBC" : "AT^SBC?");
-        break;
-    default:
-        // No battery information: a command typed for it that got no
-        // answer is given up.
-        if (pendingKind != 0 && elapsed(RepeatMs, now))
-            pendingKind = 0;
         break;
     }
 }

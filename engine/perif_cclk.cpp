@@ -117,15 +117,21 @@ void VPerifCCLK::tick(uint32_t now)
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isSteady() || !m.cpin().isResolved())
         return;
-    if (unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+    if (unanswered.exhausted() && (pendingKind == 0 || repeatDue(RepeatMs, now))) {
         giveUp(now);
         return;
     }
-    if (unanswered.pausing(now))
+    const bool waitOver = pendingKind != 0 && repeatDue(RepeatMs, now);
+    // Paused after a give-up nothing goes, and a command typed for it that
+    // got no answer ends: it would keep every other handler quiet.
+    if (unanswered.pausing(now) || state == 3) {
+        if (waitOver) {
+            pendingKind = 0;
+            m.active().releaseLine();
+        }
         return;
-    const bool maySend =
-        (pendingKind != 0 && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
-    if (!maySend)
+    }
+    if (!waitOver && m.isBusy())
         return;
     switch (state) {
     case 0:
@@ -135,18 +141,12 @@ void VPerifCCLK::tick(uint32_t now)
         if (!hold.holding(now))
             sendLine(now, "AT+CCLK?");
         break;
-    case 2:
+    default:
         // An unanswered command is followed by a read, whatever it was: a
         // handler waiting for nothing would keep every other one quiet.
-        if ((pendingKind != 0 && elapsed(RepeatMs, now)) ||
-            (Utils::IsTickElapsed(lastReadTick, RefreshMs, now) &&
-             window().isChecked(W::CheckTestSignal) && !hold.holding(now)))
+        if (waitOver || (Utils::IsTickElapsed(lastReadTick, RefreshMs, now) &&
+                         window().isChecked(W::CheckTestSignal) && !hold.holding(now)))
             sendLine(now, "AT+CCLK?");
-        break;
-    default:
-        // No clock: a command typed for it that got no answer is given up.
-        if (pendingKind != 0 && elapsed(RepeatMs, now))
-            pendingKind = 0;
         break;
     }
 }

@@ -60,7 +60,7 @@ void VPerifCMEE::tick(uint32_t now)
     if (!m.active().isAnswering() || !m.power().isFullPower())
         return;
     const bool busy = m.isBusy();
-    const bool lostAnswer = cmeeAwaited != -1 && elapsed(700, now);
+    const bool lostAnswer = cmeeAwaited != -1 && repeatDue(700, now);
     if (lostAnswer && unanswered.exhausted()) {
         cmeeMode = -5;
         cmeeAwaited = -1;

@@ -261,15 +261,21 @@ void VPerifCOPS::tick(uint32_t now)
             takeSetRefused();
         pendingKind = 0;
     }
-    if (!longWait && unanswered.exhausted() && (pendingKind == 0 || elapsed(RepeatMs, now))) {
+    const bool waitOver = pendingKind != 0 && !longWait && repeatDue(RepeatMs, now);
+    if (!longWait && unanswered.exhausted() && (pendingKind == 0 || waitOver)) {
         giveUp(now);
         return;
     }
-    if (unanswered.pausing(now))
+    // Paused after a give-up nothing goes, and a command typed for it that
+    // got no answer ends: it would keep every other handler quiet.
+    if (unanswered.pausing(now)) {
+        if (waitOver) {
+            pendingKind = 0;
+            m.active().releaseLine();
+        }
         return;
-    const bool maySend =
-        (pendingKind != 0 && !longWait && m.active().isAnswering() && elapsed(RepeatMs, now)) || !m.isBusy();
-    if (!maySend)
+    }
+    if (!waitOver && m.isBusy())
         return;
 
     if (currentIndex == -1) {
@@ -336,8 +342,10 @@ void VPerifCOPS::tick(uint32_t now)
     }
     // Nothing to send: a command typed for this handler that got no answer
     // is given up, or it would keep every other handler quiet.
-    if ((pendingKind == 1 || pendingKind == 2) && elapsed(RepeatMs, now))
+    if ((pendingKind == 1 || pendingKind == 2) && waitOver) {
         pendingKind = 0;
+        m.active().releaseLine();
+    }
 }
 
 void VPerifCOPS::giveUp(uint32_t now)

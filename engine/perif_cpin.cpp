@@ -155,7 +155,7 @@ void VPerifCPIN::tick(uint32_t now)
     dropHalfAnswer(now);
     switch (step) {
     case 1:
-        if (unanswered.exhausted() && (answerState == AnswerIdle || elapsed(QueryRepeat, now))) {
+        if (unanswered.exhausted() && (answerState == AnswerIdle || repeatDue(QueryRepeat, now))) {
             // Asked MaxSends times without an answer: the card's state stays
             // unknown (what waits for it goes on) and is asked after the pause.
             if (answerState != AnswerIdle)
@@ -163,8 +163,12 @@ void VPerifCPIN::tick(uint32_t now)
             answerState = AnswerIdle;
             unanswered.giveUp(now);
         } else if (unanswered.pausing(now)) {
-            break;
-        } else if ((answerState != AnswerIdle && elapsed(QueryRepeat, now)) || !m.isBusy())
+            // A query typed meanwhile that got no answer ends.
+            if (answerState != AnswerIdle && repeatDue(QueryRepeat, now)) {
+                answerState = AnswerIdle;
+                m.active().releaseLine();
+            }
+        } else if ((answerState != AnswerIdle && repeatDue(QueryRepeat, now)) || !m.isBusy())
             sendLine(now, "AT+CPIN?");
         break;
     case 2: case 3: case 4: case 5: case 6:

@@ -150,13 +150,21 @@ void VPerifCREG::tick(uint32_t now)
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cops().isSettled())
         return;
-    if (unanswered.exhausted() && (!pending || elapsed(700, now))) {
+    if (unanswered.exhausted() && (!pending || repeatDue(700, now))) {
         giveUp(now);
         return;
     }
-    if (unanswered.pausing(now))
+    const bool waitOver = pending && repeatDue(700, now);
+    // Paused after a give-up nothing goes, and a command typed for it that
+    // got no answer ends: it would keep every other handler quiet.
+    if (unanswered.pausing(now)) {
+        if (waitOver) {
+            pending = false;
+            m.active().releaseLine();
+        }
         return;
-    if (!((pending && elapsed(700, now)) || !m.isBusy()))
+    }
+    if (!waitOver && m.isBusy())
         return;
 
     if (wantedMode == -2)

@@ -135,7 +135,7 @@ void VPerifCSQ::tick(uint32_t now)
         return;
     const bool busy = m.isBusy();
 
-    if (unanswered.exhausted() && (!pending || elapsed(RepeatMs, now))) {
+    if (unanswered.exhausted() && (!pending || repeatDue(RepeatMs, now))) {
         // Asked MaxSends times without its values: asked again after the
         // pause, and the line is the others' meanwhile.
         if (pending)
@@ -145,8 +145,15 @@ void VPerifCSQ::tick(uint32_t now)
         unanswered.giveUp(now);
         return;
     }
-    if (pending && m.active().isAnswering() && elapsed(RepeatMs, now)) {
-        sendLine(now, "AT+CSQ");
+    if (pending && repeatDue(RepeatMs, now)) {
+        // Paused after a give-up nothing goes, repeats included: a query
+        // typed meanwhile that got no answer ends.
+        if (unanswered.pausing(now)) {
+            pending = false;
+            m.active().releaseLine();
+        } else {
+            sendLine(now, "AT+CSQ");
+        }
         return;
     }
     if (busy)

@@ -38,9 +38,10 @@ void VPerifIdentity::reset(uint32_t)
 
 void VPerifIdentity::askWhenDue(uint32_t now, bool forgetOnRepeat)
 {
-    if (!getText().empty() && (!pending || !elapsed(700, now)))
+    const bool waitOver = pending && repeatDue(700, now);
+    if (!getText().empty() && !waitOver)
         return;
-    if (unanswered.exhausted() && (!pending || elapsed(700, now))) {
+    if (unanswered.exhausted() && (!pending || waitOver)) {
         // Asked MaxSends times without a text: the identity stays unknown
         // on this connection.
         if (pending)
@@ -50,7 +51,7 @@ void VPerifIdentity::askWhenDue(uint32_t now, bool forgetOnRepeat)
         return;
     }
     if (pending) {
-        if (elapsed(700, now)) {
+        if (waitOver) {
             if (forgetOnRepeat)
                 setValue(std::string(), 0);
             sendLine(now, command);

@@ -106,11 +106,12 @@ void VPerifModem::requestAgain(const TWaitingSms& waiting)
 // that each of them can ask what the line is to the command on the line.
 void VPerifModem::onResponse(uint32_t now)
 {
-    // The late result of a command ended by quiet ends nothing else, nor
-    // does a result after the device restarted: no handler sees them.
+    // What the device still answers a command whose wait is over (its echo
+    // and its result) ends nothing else, nor does a result after the device
+    // restarted: no handler sees them.
     if (!standingIn) {
         const VCommandGuard::TLineKind kind = commandGuard.received(now, owner->getRxBuffer().view());
-        if (kind == VCommandGuard::lkLate || kind == VCommandGuard::lkCut)
+        if (kind == VCommandGuard::lkLate || kind == VCommandGuard::lkLateEcho || kind == VCommandGuard::lkCut)
             return;
     }
     deviceCharset.onResponse(owner->getRxBuffer().view());
@@ -123,6 +124,10 @@ void VPerifModem::onCommandSent(uint32_t now)
     deviceCharset.onCommandSent(owner->getTxBuffer().view());
     ucs2Switch.onCommandSent(owner->getTxBuffer().view());
     BROADCAST(onCommandSent(now))
+}
+void VPerifModem::echoSeen(uint32_t now)
+{
+    commandGuard.echoed(now, owner->getRxBuffer().view());
 }
 void VPerifModem::onSms11(uint32_t now)
 {

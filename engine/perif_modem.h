@@ -88,6 +88,8 @@ public:
     void onSmsPromptEnd(uint32_t now, uint8_t cancelled) override;
     void onFrame(uint32_t now) override;
     void onFrameSent(uint32_t now) override;
+    // The receive buffer holds the echo of a command line up to its CR.
+    void echoSeen(uint32_t now);
     // Any handler waits for an answer.
     bool isBusy() const override;
 

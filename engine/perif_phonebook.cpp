@@ -164,7 +164,7 @@ void VPerifPhonebook::tick(uint32_t now)
     VPerifModem& m = modem();
     if (!m.active().isAnswering() || !m.power().isFullPower() || !m.cpin().isResolved())
         return;
-    const bool timedOut = step != stepNone && elapsed(answerLimit(), now);
+    const bool timedOut = step != stepNone && repeatDue(answerLimit(), now);
     if (!timedOut && m.isBusy())
         return;
     // Given up, its wait is over: the link watcher's too.

@@ -196,9 +196,10 @@ void VPerifPower::tick(uint32_t now)
 
     if (!modem().active().isAnswering())
         return;
-    if (!((pendingKind != pkNone && elapsed(700, now)) || !modem().isBusy()))
+    const bool waitOver = pendingKind != pkNone && repeatDue(700, now);
+    if (!waitOver && modem().isBusy())
         return;
-    if (pendingKind != pkNone && elapsed(700, now) && unanswered.exhausted()) {
+    if (waitOver && unanswered.exhausted()) {
         giveUp(now);
         return;
     }

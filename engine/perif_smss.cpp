@@ -255,7 +255,7 @@ void VPerifSMSs::tick(uint32_t now)
     // A listing whose lines still come (a card read slot by slot) waits for
     // its final result; if that is lost, the link watcher's probe ends it.
     const bool listing = (pending == pdCmglAll || pending == pdCmglOther) && m.guard().answering();
-    const bool ownTimedOut = pending != pdNone && !listing && elapsed(pendingTimeout(), now);
+    const bool ownTimedOut = pending != pdNone && !listing && repeatDue(pendingTimeout(), now);
     if (!ownTimedOut && busy)
         return;
     if (ownTimedOut && timedOut(now))

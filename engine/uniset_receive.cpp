@@ -36,6 +36,12 @@ bool UnansweredEcho(const TInputBuffer& b)
     return n >= 3 && b.at(n - 1) == '\r' && (b.at(0) == 'A' || b.at(0) == 'a') && (b.at(1) == 'T' || b.at(1) == 't');
 }
 
+// The CR just stored ends an echo: the first CR after "AT...".
+bool EchoEnds(const TInputBuffer& b)
+{
+    return UnansweredEcho(b) && b.at(b.length() - 2) != '\r';
+}
+
 }  // namespace
 
 bool VUniSET::receivedCommandByte(uint32_t now, uint8_t byte)
@@ -67,6 +73,10 @@ bool VUniSET::receivedCommandByte(uint32_t now, uint8_t byte)
         rxBuffer.clear();
     rxBuffer.appendByte(byte);
     bool result = false;
+    // The device has taken a line when it echoes it, however long its
+    // answer (which ends the echo's line) takes.
+    if (byte == '\r' && mode == 0 && EchoEnds(rxBuffer))
+        handlers.echoSeen(now);
     // Only the LF just stored can end a line: the other bytes skip the
     // look at the buffer's end.
     if (byte == '\n' && EndsWithLineEnd(rxBuffer)) {

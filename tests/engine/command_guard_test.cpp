@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/command_guard.h"
 
@@ -36,7 +37,7 @@ const LineCase kLines[] = {
     {"at+cpms?", "+CPMS: \"SM\",3,30\r\n", G::lkInfo},
     {"AT+CPMS=\"SM\",\"SM\"", "+CPMS: 3,30,3,30\r\n", G::lkInfo},
     {"AT^SBC?", "^SBC: 0,80,120\r\n", G::lkInfo},
-    {"AT*ECAM=1", "*ECAM: 1\r\n", G::lkInfo},
+    {"AT*ECAM?", "*ECAM: 1\r\n", G::lkInfo},
     {"AT+CGMI", "SIEMENS\r\n", G::lkInfo},
     {"AT+CGMI", "+CGMI: SIEMENS\r\n", G::lkInfo},
     {"AT+CMGL=4", "0791248365F1...\r\n", G::lkInfo},
@@ -222,9 +223,8 @@ TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
 
 }  // namespace
 
-// Late answers of lines given up and sent again: after the echo of an
-// earlier line its result ends nothing; only the last line's echo starts
-// the answer awaited. Each line names the line it answers (a report
+// Late answers of lines given up and sent again: the echo of an earlier
+// line and its result end nothing (no handler is shown them). Each line names the line it answers (a report
 // meanwhile none), the late result is kept for the handler whose line it
 // is. A probe's echo and an echo the line garbled are the last line's.
 TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
@@ -233,7 +233,7 @@ TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
     guard.reset(kT0);
     guard.sent(kT0, "AT+CPAS\r");
     guard.sent(kT0 + 1600, "AT+CMEE?\r");
-    EXPECT_EQ(guard.received(kT0 + 2000, "AT+CPAS\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 2000, "AT+CPAS\r\r\n"), G::lkLateEcho);
     EXPECT_EQ(guard.answerOf(), "AT+CPAS");
     EXPECT_EQ(guard.received(kT0 + 2000, "+CPAS: 0\r\n"), G::lkUnsolicited);
     EXPECT_EQ(guard.answerOf(), "AT+CPAS");
@@ -270,7 +270,7 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     G guard;
     guard.reset(kT0);
     const std::pair<const char*, G::TLineKind> lines[] = {
-        {"AT+CMGR=4\r\r\n", G::lkEcho}, {"+CREG: 1\r\n", G::lkUnsolicited}, {"^SBC: 50,0,0\r\n", G::lkUnsolicited},
+        {"AT^SBC?\r\r\n", G::lkLateEcho}, {"AT+CMGR=4\r\r\n", G::lkEcho}, {"+CREG: 1\r\n", G::lkUnsolicited}, {"^SBC: 50,0,0\r\n", G::lkUnsolicited},
         {"OK\r\n", G::lkLate},           {"+CMGR: 0,,22\r\n", G::lkInfo},    {"OK\r\n", G::lkFinal}};
     guard.sent(kT0, "AT^SBC?\r");
     guard.sent(kT0 + 800, "AT+CMGR=4\r");
@@ -286,7 +286,7 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     guard.sent(kT0 + 4100, "AT+CPBW=?\r");
     guard.giveUp();
     EXPECT_FALSE(guard.onLine());
-    EXPECT_EQ(guard.received(kT0 + 4900, "AT+CPBW=?\r\r\n"), G::lkEcho);
+    EXPECT_EQ(guard.received(kT0 + 4900, "AT+CPBW=?\r\r\n"), G::lkLateEcho);
     EXPECT_EQ(guard.answerOf(), "AT+CPBW=?");
     EXPECT_EQ(guard.received(kT0 + 4900, "OK\r\n"), G::lkLate);
 
@@ -296,4 +296,55 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     EXPECT_EQ(guard.received(kT0 + 5020, "OK\r\n"), G::lkCut);
     guard.sent(kT0 + 5030, "AT+CMEE?\r");
     EXPECT_EQ(guard.received(kT0 + 5040, "OK\r\n"), G::lkFinal);
+}
+
+// Each result goes to the oldest line that can take it, whatever was given
+// up before: a step sends a line (">"), gives the command on the line up
+// ("!"), or receives a line and names what it is.
+TEST(CommandGuard, EachResultGoesToTheOldestLineThatCanTakeIt)
+{
+    struct Step {
+        const char* line;
+        G::TLineKind kind = G::lkIgnored;
+        const char* answerOf = nullptr;  // the sent line it answers, when checked
+    };
+    const std::vector<std::vector<Step>> scripts = {
+        // The write's OK after a report is the write's, not the given-up read's.
+        {{">AT+CREG?"}, {"!"}, {">AT+CPBW=3,\"123\",129,\"Eva\""},
+         {"AT+CPBW=3,\"123\",129,\"Eva\"\r\r\n", G::lkEcho}, {"+CREG: 1\r\n", G::lkUnsolicited, ""},
+         {"OK\r\n", G::lkFinal, "AT+CPBW=3,\"123\",129,\"EVA\""}},
+        // No echo: two given-up lines of one name are answered oldest first,
+        // and the write's refusal stays the write's.
+        {{">AT+CPIN?"}, {"+CPIN: READY\r\n", G::lkInfo}, {"OK\r\n", G::lkFinal},
+         {">AT+CPBW=?"}, {"!"}, {">AT+CPBW=5,\"1\",129,\"A\""}, {"!"}, {">AT+CSQ"},
+         {"+CPBW: (1-250),40,(129,145),14\r\n", G::lkUnsolicited, "AT+CPBW=?"},
+         {"OK\r\n", G::lkLate, "AT+CPBW=?"},
+         {"+CME ERROR: 20\r\n", G::lkLate, "AT+CPBW=5,\"1\",129,\"A\""},
+         {"+CSQ: 21,99\r\n", G::lkInfo, "AT+CSQ"}, {"OK\r\n", G::lkFinal, "AT+CSQ"}},
+        // A write echoed and given up, then a dial echoed: the device has
+        // passed the write, and the bare OK is the dial's.
+        {{">AT+CPBW=2,\"1\",129,\"A\""}, {"AT+CPBW=2,\"1\",129,\"A\"\r\r\n", G::lkEcho}, {"!"},
+         {">ATD123;"}, {"ATD123;\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal, "ATD123;"}},
+        // A report while nothing is on the line changes nothing after it.
+        {{">AT+CREG?"}, {"!"}, {"+CREG: 1\r\n", G::lkUnsolicited, ""}, {">AT+CMEE=2"},
+         {"AT+CMEE=2\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal, "AT+CMEE=2"}},
+    };
+    for (size_t s = 0; s < scripts.size(); ++s) {
+        G guard;
+        guard.reset(kT0);
+        uint32_t now = kT0;
+        for (const Step& step : scripts[s]) {
+            now += 100;
+            if (step.line[0] == '>') {
+                guard.sent(now, std::string(step.line + 1) + "\r");
+            } else if (step.line[0] == '!') {
+                guard.giveUp();
+            } else {
+                EXPECT_EQ(guard.received(now, step.line), step.kind) << "script " << s << ": " << step.line;
+                if (step.answerOf)
+                    EXPECT_EQ(guard.answerOf(), step.answerOf) << "script " << s << ": " << step.line;
+            }
+        }
+        EXPECT_FALSE(guard.onLine()) << "script " << s;
+    }
 }

@@ -340,6 +340,7 @@ TEST_F(Cpin, TerminalPinInStepSevenAndOtherLines)
     query("READY");
     rig.engine.sendLine(rig.now, "AT+CPIN=1", -1);
     EXPECT_FALSE(cpin.isBusy());
+    rig.reply("", "OK");
     // An unsolicited state line while idle changes nothing.
     rig.line("+CPIN: SIM PIN\r\n");
     EXPECT_TRUE(cpin.isReady());

@@ -200,10 +200,12 @@ TEST_F(LastingFault, AFloodTogetherWithANeverAnsweredOperatorLeavesNoSilence)
 
 // ---- 4. Every answer seconds late ------------------------------------------
 
+// One command at a time, each waited for as long as the device takes: the
+// start takes its answers' time, twice the usual run.
 TEST_F(LastingFault, AnswersSecondsLateSlowTheProgramDownButTheValuesCome)
 {
     ASSERT_NO_FATAL_FAILURE(start(Tc35With("* lag 3000-8000")));
-    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+    ASSERT_NO_FATAL_FAILURE(run(2 * kRunMs));
 
     expectNoRepeat();
     int rssi = -1, ber = -1;
@@ -227,6 +229,72 @@ TEST_F(LastingFault, LateAnswersForASpanThenTheDeviceIsQuickAgain)
     EXPECT_TRUE(m().cops().hasOperator()) << dump();
     expectDeliveredRead();
 }
+
+// One poll answered seconds late, with the echo at once (lag) or only when
+// the device takes the line (late): it costs its own lateness and no more.
+// The indications are set within 20 s of a quick device and the messages are
+// listed; until the indications are set the line is never quieter than the
+// lateness and 5 s.
+struct TLatePoll {
+    const char* name;
+    const char* profile;
+    const char* fault;
+    int64_t lateMs;  // the most the answer is late
+};
+void PrintTo(const TLatePoll& c, std::ostream* out) { *out << c.name; }
+struct OnePollLate : LastingFault, ::testing::WithParamInterface<TLatePoll> {
+    int64_t firstCommand(const std::string& prefix)
+    {
+        for (const auto& e : transcript().Entries())
+            if (e.direction == TDirection::Command && e.data.starts_with(prefix))
+                return e.ms;
+        return -1;
+    }
+};
+
+TEST_P(OnePollLate, CostsItsOwnLatenessAndNoMore)
+{
+    const TLatePoll& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(ModemSim::TProfile::Builtin(c.profile)));
+    ASSERT_TRUE(until([&] { return firstCommand("AT+CMGL") >= 0; })) << dump();
+    const int64_t quickAt = firstCommand("AT+CNMI=");
+    rig.reset();
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin(c.profile);
+    p.faults.push_back(c.fault);
+    ASSERT_NO_FATAL_FAILURE(start(p));
+    ASSERT_NO_FATAL_FAILURE(run(kRunMs));
+
+    expectNoRepeat();
+    const int64_t setAt = firstCommand("AT+CNMI="), listedAt = firstCommand("AT+CMGL");
+    EXPECT_TRUE(setAt > 0 && setAt <= quickAt + 20000) << setAt << " against " << quickAt << "\n" << dump();
+    EXPECT_GT(listedAt, 0) << dump();
+    int64_t last = -1, longest = 0;
+    for (const auto& e : transcript().Entries())
+        if (e.ms <= setAt && (e.direction == TDirection::Command || e.direction == TDirection::Sent)) {
+            longest = last < 0 ? 0 : std::max(longest, e.ms - last);
+            last = e.ms;
+        }
+    EXPECT_LE(longest, c.lateMs + 5000) << dump();
+    expectDeliveredRead();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polls, OnePollLate,
+    ::testing::ValuesIn(std::vector<TLatePoll>{
+        {"SbcLag", "tc35", "^SBC? lag 5000", 5000},        {"SbcLate", "tc35", "^SBC? late 5000", 5000},
+        {"SbcLagSpread", "tc35", "^SBC? lag 2000-6000", 6000}, {"SbcLateSpread", "tc35", "^SBC? late 2000-6000", 6000},
+        {"CbcLag", "gm22", "+CBC lag 5000", 5000},         {"CbcLate", "gm22", "+CBC late 5000", 5000},
+        {"CbcLagSpread", "gm22", "+CBC lag 2000-6000", 6000}, {"CbcLateSpread", "gm22", "+CBC late 2000-6000", 6000},
+        {"CsqLag", "tc35", "+CSQ lag 5000", 5000},         {"CsqLate", "tc35", "+CSQ late 5000", 5000},
+        {"CsqLagSpread", "tc35", "+CSQ lag 2000-6000", 6000}, {"CsqLateSpread", "tc35", "+CSQ late 2000-6000", 6000},
+        {"CclkLag", "tc35", "+CCLK? lag 5000", 5000},      {"CclkLate", "tc35", "+CCLK? late 5000", 5000},
+        {"CclkLagSpread", "tc35", "+CCLK? lag 2000-6000", 6000}, {"CclkLateSpread", "tc35", "+CCLK? late 2000-6000", 6000},
+        {"CalaLag", "tc35", "+CALA? lag 5000", 5000},      {"CalaLate", "tc35", "+CALA? late 5000", 5000},
+        {"CalaLagSpread", "tc35", "+CALA? lag 2000-6000", 6000}, {"CalaLateSpread", "tc35", "+CALA? late 2000-6000", 6000},
+        {"LimitsLag", "tc35", "+CPBW=? lag 5000", 5000},   {"LimitsLate", "tc35", "+CPBW=? late 5000", 5000},
+        {"LimitsLagSpread", "tc35", "+CPBW=? lag 2000-6000", 6000},
+        {"LimitsLateSpread", "tc35", "+CPBW=? late 2000-6000", 6000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- 5. A device that resets and forgets its PIN ---------------------------
 
