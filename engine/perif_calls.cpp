@@ -263,6 +263,10 @@ void VPerifCalls::refreshCallButtons()
         anyCall = anyCall || (r.state >= 1 && r.state <= 6);
     }
     VMainWindowLink& w = window();
+    // An answer asked for while it rang and not sent yet is dropped once
+    // the ringing ends: its moment has passed.
+    if (!ringing && pending != cmdAnswer)
+        answerPending = false;
     if (ringing != ringingShown) {
         ringingShown = ringing;
         w.setRinging(ringing);
@@ -404,7 +408,7 @@ void VPerifCalls::tick(uint32_t now)
     }
 
     const uint32_t wait = pending == cmdAnswer ? AnswerWait : pending == cmdDial ? DialWait : CommandWait;
-    const bool waitedLongEnough = pending != cmdNone && elapsed(wait, now);
+    const bool waitedLongEnough = pending != cmdNone && repeatDue(wait, now);
     // A command without any result is given up: it must not hold the
     // other handlers back for ever. A dial given up leaves its row to the
     // phone activity poll.
@@ -447,6 +451,12 @@ void VPerifCalls::tick(uint32_t now)
         if (!clipHold.holding(now))
             sendLine(now, "AT+CLIP=1");
         return;
+    }
+    // An answer asked for while it rang goes only while it still rings:
+    // its moment has passed once the rings stop.
+    if (answerPending && Utils::IsTickElapsed(lastRingAt, RingGoneMs, now)) {
+        answerPending = false;
+        statusPollWanted = true;
     }
     if (answerPending) {
         sendLine(now, "ATA");

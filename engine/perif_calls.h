@@ -29,6 +29,9 @@ public:
     static constexpr uint32_t CommandWait = 700;
     static constexpr uint32_t AnswerWait = 60000;
     static constexpr uint32_t DialWait = 120000;
+    // A device rings every few seconds: with no RING for this long the
+    // call has stopped ringing, and an answer not sent yet is dropped.
+    static constexpr uint32_t RingGoneMs = 10000;
     // The line must have been quiet this long before "+++", also after a
     // data call connected (the escape needs a quiet guard).
     static constexpr uint32_t HangupQuiet = 1000;
@@ -201,6 +204,7 @@ private:
     uint32_t lastStatusPoll = 0;
     int tempRow = 0;
     bool answerPending = false;
+    uint32_t lastRingAt = 0;
 
     // Refusals of the switch-on commands since the last reset (a command
     // never answered counts as refused).

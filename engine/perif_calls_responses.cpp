@@ -88,6 +88,7 @@ void VPerifCalls::onResponse(uint32_t now)
         return;
     }
     if (line == "RING\r\n") {
+        lastRingAt = now;
         tempIsOutgoing(false);
         tempCall().setState(6);
         return;
@@ -112,6 +113,7 @@ void VPerifCalls::onStatus(int n)
         break;
     case 3:
         if (!statusPollWanted) {
+            lastRingAt = now_;
             tempIsOutgoing(false);
             tempCall().setState(6);
         }

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "app/radio_group.h"
 #include "engine/perif_calls.h"
 #include "engine/perif_protikus.h"
@@ -232,4 +234,57 @@ TEST_F(CallsPage, TheTestFrameAnswersTheIdentityOfAnOutgoingDataCall)
     w().VTixLanguage1->SetCurrLanguage("English");
     EXPECT_EQ(FromQString(w().LabelTheOther->text()), "Zelvitor  V1.0 ([Untested])");
     EXPECT_EQ(FromQString(w().LabelLabTheOther->text()), "Other End:");
+}
+
+// The battery answering late while a call rings: "Přijmout" goes as soon as
+// the device has answered what it works on; pressed for a ring that then
+// stops, it goes never.
+TEST_F(CallsPage, AnAnswerGoesOnceTheLineIsFreeAndNotAfterTheRingStopped)
+{
+    Make(false);
+    StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
+    w().PageControl1->setCurrentWidget(w().SheetCalls);
+    const auto ringAndAnswerDuringBattery = [&](const char* fault) {
+        sim->AddFault(fault);
+        sim->RunScriptLine("at 0 ring +420601000009 voice");
+        const size_t from = sim->Transcript().Size();
+        EXPECT_TRUE(RunUntilOnDeviceTime(
+            [&] { return w().BtnATA->isEnabled() && sim->Transcript().WaitForCommand("AT^SBC?", 0, from) >= 0; },
+            60000))
+            << sim->Transcript().ToText();
+        w().BtnATA->click();
+        return from;
+    };
+    // The time the device took "ATA" and when it last answered before it.
+    const auto ataAndLineFree = [&](size_t from) {
+        const auto entries = sim->Transcript().Entries();
+        int64_t lastAnswer = -1;
+        for (size_t i = from; i < entries.size(); ++i) {
+            if (entries[i].direction == ModemSim::TDirection::Sent && entries[i].data.find("OK") != std::string::npos)
+                lastAnswer = entries[i].ms;
+            if (entries[i].direction == ModemSim::TDirection::Received && entries[i].data.find("ATA") != std::string::npos)
+                return std::pair<int64_t, int64_t>(entries[i].ms, lastAnswer);
+        }
+        return std::pair<int64_t, int64_t>(-1, lastAnswer);
+    };
+
+    size_t from = ringAndAnswerDuringBattery("^SBC? late 5000 x1");
+    const int64_t clicked = sim->NowMs();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return ataAndLineFree(from).first >= 0; }, 20000))
+        << sim->Transcript().ToText();
+    const auto [ata, free] = ataAndLineFree(from);
+    EXPECT_LE(ata - free, 2000) << sim->Transcript().ToText();
+    EXPECT_LE(ata - clicked, 5000 + 2000);
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return calls().row(0).state == 3; }, 10000)) << sim->Transcript().ToText();
+    w().BtnATH->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return calls().row(0).state == 0; }, 20000)) << sim->Transcript().ToText();
+
+    // The caller gives up while the device still works on the battery.
+    from = ringAndAnswerDuringBattery("^SBC? late 20000 x1");
+    sim->RunScriptLine("at 0 hangup");
+    ASSERT_TRUE(RunForDeviceTime(40000));
+    EXPECT_EQ(ataAndLineFree(from).first, -1) << sim->Transcript().ToText();
+    EXPECT_FALSE(w().BtnATA->isEnabled());
 }

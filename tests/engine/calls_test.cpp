@@ -102,12 +102,13 @@ TEST(Calls, ARefusedAnswerIsNotSentAgain)
 {
     TCallsRig rig;
     rig.settle();
+    rig.line("RING\r\n");
     rig.calls().setAnswerPending(true);
     EXPECT_EQ(rig.runSent(10), "ATA\r");
     rig.reply("ATA", "ERROR");
     EXPECT_FALSE(rig.calls().isAnswerPending());
     EXPECT_FALSE(rig.calls().isBusy());
-    EXPECT_EQ(rig.runSent(3000), "");
+    EXPECT_EQ(rig.runSent(3000).find("ATA"), std::string::npos);
 }
 
 TEST(Calls, IncomingVoiceCallRingsIsAnsweredAndHungUp)
