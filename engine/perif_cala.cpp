@@ -210,11 +210,11 @@ void VPerifCALA::tick(uint32_t now)
         !m.cclk().isResolved())
         return;
     // Given up, the command has ended: the way back below may go at once.
-    if (unanswered.exhausted() && (pendingKind == pendNone || elapsed(RepeatMs, now)))
+    if (unanswered.exhausted() && (pendingKind == pendNone || repeatDue(RepeatMs, now)))
         giveUp(now);
     const uint32_t wait = pendingKind == pendCharset ? VCharsetSwitch::AnswerMs : RepeatMs;
-    const bool maySend = (pendingKind != pendNone && elapsed(wait, now)) || !m.isBusy();
-    if (!maySend)
+    const bool waitOver = pendingKind != pendNone && repeatDue(wait, now);
+    if (!waitOver && m.isBusy())
         return;
     // Unanswered: the switch counts its tries.
     if (pendingKind == pendCharset)
@@ -227,8 +227,10 @@ void VPerifCALA::tick(uint32_t now)
         return;
     // A command typed for this handler that got no answer is given up, or
     // it would keep every other handler quiet.
-    if (pendingKind != pendNone && elapsed(RepeatMs, now))
+    if (waitOver && pendingKind != pendNone) {
         endCommand();
+        m.active().releaseLine();
+    }
 }
 
 bool VPerifCALA::sendOwn(uint32_t now)
@@ -237,7 +239,10 @@ bool VPerifCALA::sendOwn(uint32_t now)
         sendLine(now, "AT+CALA=?");
         return true;
     }
-    if (writeRequested && (state == 1 || state == 2)) {
+    // A write waits for the device's alarm to be read: its text goes with
+    // the write, and one not known yet would be written empty (a device
+    // clears the text of a write without one).
+    if (writeRequested && state == 2) {
         // An edit that leads but does not read would write the value of an
         // earlier keystroke.
         if (relSeconds == -1 || !leadingEntryReads()) {
@@ -423,19 +428,27 @@ void VPerifCALA::takeAlarm(const std::vector<std::string>& fields)
         return;
     if (fields.empty())
         return;
+    // Edited and asked to be written before the device's alarm was known:
+    // the edit stands, and the device's alarm fills only what the user
+    // left as it was.
+    const bool keepEdit = writeRequested && state != 2;
     Tixutils::TDateTime time = 0;
     if (fields[0] == NoAlarmText) {
         setState(2);
-        setAbsolute(NoAlarmTime(), true);
+        if (!keepEdit)
+            setAbsolute(NoAlarmTime(), true);
         readAnswered = true;
     } else if (Tixsmslist::AnsiToDateTime(fields[0], time, "/", ":", ", ", Tixutils::vdoYMD)) {
         setState(2);
-        setAbsolute(time, true);
+        if (!keepEdit)
+            setAbsolute(time, true);
         readAnswered = true;
     }
     if (fields.size() >= 4) {
+        const bool untouched = window().editText(W::EditCALAtext) == alarmText;
         alarmText = modem().charset().textFromDevice(fields[3]);
-        window().setEditText(W::EditCALAtext, alarmText);
+        if (!keepEdit || untouched)
+            window().setEditText(W::EditCALAtext, alarmText);
         window().EditCALAtextChange();
     }
 }
@@ -450,7 +463,10 @@ void VPerifCALA::onResponse(uint32_t now)
     }
     const std::string text = extractStringIC("+CALA: ", "\r\n");
     if (!text.empty()) {
-        if (pendingKind == pendRead) {
+        // The answer of a read given up is the device's alarm all the same,
+        // as long as none is known and no write is under way.
+        const bool lateRead = pendingKind == pendNone && state == 1 && modem().guard().answerOf() == "AT+CALA?";
+        if (pendingKind == pendRead || lateRead) {
             readLineSeen = true;
             std::vector<std::string> fields;
             Tixutils::VSetCommaText(fields, text);

@@ -325,6 +325,42 @@ TEST_F(AlarmOnSim, TheReadAlarmStaysWhereItIsAndIsWrittenAsShownOrNotAtAll)
     EXPECT_EQ(AlarmWrites().size(), 4u);
 }
 
+// Only the time changed and written while the device's alarm is still
+// being read (it answers 5 s late): the write waits for the read and
+// carries the device's text, which a TC35 would clear otherwise.
+TEST_F(AlarmOnSim, ATimeWrittenBeforeALateReadKeepsTheDevicesText)
+{
+    Make(false);
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    p.faults.push_back("+CALA? late 5000");
+    StartSim(p, false, true);
+    sim->WithDevice([&](ModemSim::TDevice& d) {
+        d.alarmSet = true;
+        d.alarmMs = ModemSim::DateTimeToMs(ModemSim::TDateTime{2030, 5, 10, 9, 30, 0});
+        d.alarmText = "Porada";
+    });
+    ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
+    VPerifCALA& cala = m().cala();
+    ASSERT_TRUE(RunUntilOnDeviceTime(
+        [&] { return Count("AT+CALA?") > 0 && w().GroupCALA->isEnabled() && cala.getState() != 2; }, 60000))
+        << sim->Transcript().ToText();
+    w().EditCALAofs->setText("2h");
+    w().BtnCALAWrite->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !AlarmWrites().empty() && !cala.isWriteRequested() && !cala.isBusy(); },
+                                     60000))
+        << sim->Transcript().ToText();
+    ASSERT_TRUE(RunForDeviceTime(8000));
+    // The time as edited, two hours ahead, not the device's of 2030.
+    for (const std::string& write : AlarmWrites())
+        EXPECT_EQ(write.find("\"30/"), std::string::npos) << write;
+    const TAlarm device = DeviceAlarm();
+    EXPECT_TRUE(device.set);
+    EXPECT_NE(device.time.rfind("30/", 0), 0u) << device.time;
+    EXPECT_EQ(device.text, "Porada");
+    EXPECT_EQ(FromQString(w().EditCALAtext->text()), "Porada");
+    EXPECT_FALSE(Blue(w().EditCALAtext));
+}
+
 TEST_F(GeneralOnSim, PowerModeToSleepAndBack)
 {
     Start(ModemSim::TProfile::Builtin("tc35"), true);
