@@ -170,8 +170,9 @@ void VPerifSMSs::commandSeen(const std::string& command)
         if (stat == 4) {
             pending = pdCmglAll;
             owedPdu = -1;
+            // What was announced before it is kept: the listing may be
+            // given up.
             listedIndexes.clear();
-            announcedWhileListing.clear();
         } else if (IsNumber(rest))
             pending = pdCmglOther;
     } else if (CommandRest(command, "+CSCS", rest)) {
@@ -253,8 +254,11 @@ void VPerifSMSs::onResponse(uint32_t now)
                 relistCovering(storage);
             } else if (index >= 0 && Quotable(storage)) {
                 l->wantRead(storage, index);
-                // Stored after the listing was made: not gone when missing from it.
-                if (pending == pdCmglAll)
+                // Stored after the listing was made, or before a listing
+                // still to come: not gone when missing from it, nor failed
+                // with it when it is given up.
+                const VTixSMSStorage* listed = l->getStorageByName(storage);
+                if (pending == pdCmglAll || (storage == mem[0] && (!listed || !listed->GetFirstRead())))
                     announcedWhileListing.push_back(index);
             }
         }

@@ -176,3 +176,55 @@ TEST_F(SmsPageFaults, ASendWhoseResultComesLateIsOneRowThroughout)
     EXPECT_EQ(Cell(rowsBefore, 1), Cz("Odeslána"));
     EXPECT_EQ(model().rowCount(), rowsBefore + 1);
 }
+
+// A send while the signal answers 2-6 s late and the device still works
+// through polls sent before: the send goes after them, and nothing is
+// written between its command and the end of its PDU.
+TEST_F(SmsPageFaults, ASendWhileTheSignalAnswersLateGoesAloneAfterTheQueuedPolls)
+{
+    Make(false);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheSmsPage(ModemSim::TProfile::Builtin("tc35")));
+    sim->AddFault("+CSQ late 2000-6000");
+    const size_t from = sim->Transcript().Size();
+    const auto polls = [&] {
+        int n = 0;
+        for (const auto& e : sim->Transcript().Entries())
+            n += e.direction == ModemSim::TDirection::Received && e.data.find("AT+CSQ") != std::string::npos;
+        return n;
+    };
+    const int before = polls();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return polls() >= before + 2; }, 60000)) << sim->Transcript().ToText();
+    w().BtnSMSNew->click();
+    ASSERT_NE(w().focusedSMS(), nullptr);
+    w().EditSMStel->setText("+420777123456");
+    w().MemoSMS->setFocus();
+    TestSupport::KeyClicks(w().MemoSMS, "Ahoj");
+    w().BtnSMSSend->click();
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return SentCount() == 1 && !smss().getMySMS() && !smss().isBusy(); },
+                                     60000))
+        << sim->Transcript().ToText();
+    RunFor(50);
+    ExpectOwnRowSent("Ahoj");
+    // What the program wrote from the send's command to the PDU's end.
+    std::string written;
+    for (const auto& e : sim->Transcript().Entries())
+        if (e.direction == ModemSim::TDirection::Received)
+            written += e.data;
+    const size_t send = written.find("AT+CMGS=");
+    ASSERT_NE(send, std::string::npos);
+    const size_t end = written.find('\x1A', send);
+    ASSERT_NE(end, std::string::npos) << ModemSim::TTranscript::Escape(written.substr(send));
+    const std::string between = written.substr(send, end - send);
+    EXPECT_EQ(between.find("AT", 1), std::string::npos) << ModemSim::TTranscript::Escape(between);
+    EXPECT_EQ(between.find('\x1B'), std::string::npos) << ModemSim::TTranscript::Escape(between);
+    // Every poll the device had taken before the send was answered first.
+    const auto entries = sim->Transcript().Entries();
+    int taken = 0, answered = 0;
+    for (size_t i = from; i < entries.size(); ++i) {
+        if (entries[i].direction == ModemSim::TDirection::Command && entries[i].data.rfind("AT+CMGS=", 0) == 0)
+            break;
+        taken += entries[i].direction == ModemSim::TDirection::Command && entries[i].data == "AT+CSQ";
+        answered += entries[i].direction == ModemSim::TDirection::Sent && entries[i].data.find("+CSQ:") != std::string::npos;
+    }
+    EXPECT_EQ(answered, taken) << sim->Transcript().ToText();
+}
