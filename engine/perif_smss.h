@@ -241,7 +241,7 @@ protected:
     void settleOwedPdu();
     // A read that left its record to be read: answered without a message
     // the slot is empty (the record goes), with one it cannot be read.
-    void endRead();
+    void endRead(bool refused = false);
     // The record a listed or read PDU goes to: the known one, else a copy
     // stored without an index that holds the same PDU (it takes the
     // index), else a new one.
@@ -343,6 +343,8 @@ protected:
         std::string storage;
         int index = -1;
         int count = 0;
+        // One of them was refused: the slot may hold what cannot be read.
+        bool refused = false;
     };
     TEmptyReads emptyReads;
     // The listed index whose PDU line has not come (the engine drops a

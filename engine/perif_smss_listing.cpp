@@ -98,7 +98,7 @@ void VPerifSMSs::settleOwedPdu()
         sms->SetState(VTixSMS_state_ReadFailed);
 }
 
-void VPerifSMSs::endRead()
+void VPerifSMSs::endRead(bool refused)
 {
     VTixSMSList* l = list();
     if (!l || readIndex < 0)
@@ -106,12 +106,15 @@ void VPerifSMSs::endRead()
     VTixSMSRecord* sms = l->getSMSByIndex(mem[0], readIndex);
     const int index = readIndex;
     readIndex = -1;
-    const bool again = emptyReads.storage == mem[0] && emptyReads.index == index;
-    emptyReads = {mem[0], index, readGotMessage ? 0 : (again ? emptyReads.count : 0) + 1};
+    // Reads of one slot that brought no message count together, refused
+    // or answered bare: it is not read more often than that.
+    const bool again = emptyReads.storage == mem[0] && emptyReads.index == index && !readGotMessage;
+    emptyReads = {mem[0], index, readGotMessage ? 0 : (again ? emptyReads.count : 0) + 1,
+                  refused || (again && emptyReads.refused)};
     if (!sms || sms->GetState() != VTixSMS_state_Unknown || sms == mySMS)
         return;
-    if (readGotMessage)
-        sms->SetState(VTixSMS_state_ReadFailed);  // read, but not into this record
+    if (readGotMessage || (emptyReads.refused && emptyReads.count >= EmptyReadTries))
+        sms->SetState(VTixSMS_state_ReadFailed);  // read, but not into this record; or refused
     else if (emptyReads.count >= EmptyReadTries)
         l->messageDeleted(sms);  // an empty slot: announced, and deleted since
     // Else it stays to be read: the next read may find the message.

@@ -159,6 +159,7 @@ void VPerifSMSs::failedResult(uint32_t now)
         if (cpmsNamed == 1 && cpmsOwn && listedMemory(cpmsTarget))
             cpmsAllThree = true;
         break;
+    case pdCmgr: endRead(true); break;
     default: break;
     }
     countFailure(now);

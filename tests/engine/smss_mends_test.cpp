@@ -205,7 +205,25 @@ TEST(SmsMends, FailuresCountOnlyInARow)
     ASSERT_EQ(rig.stepUntilSent(1000), "AT+CMGR=9\r");
     rig.answer("AT+CMGR=9", {}, "+CMS ERROR: 321");
     EXPECT_EQ(rig.sms->getFailures(), 1);
-    EXPECT_EQ(rig.at("SM", 9)->GetState(), VTixSMS_state_Unknown);
+    // The slot itself was read three times for nothing: not read again.
+    EXPECT_EQ(rig.at("SM", 9)->GetState(), VTixSMS_state_ReadFailed);
+}
+
+// Refused or answered bare, the reads of an announced slot count together.
+TEST(SmsMends, AnAnnouncedSlotIsReadAtMostThriceHoweverItIsAnswered)
+{
+    TSmsRig rig;
+    rig.ready();
+    rig.line("\r\n+CMTI: \"SM\",9\r\n");
+    for (const char* final : {"+CMS ERROR: 321", "", "+CMS ERROR: 321"}) {
+        ASSERT_EQ(rig.stepUntilSent(3000), "AT+CMGR=9\r");
+        if (*final)
+            rig.answer("AT+CMGR=9", {}, final);
+        else
+            rig.answer("AT+CMGR=9", {});
+    }
+    EXPECT_EQ(rig.stepUntilSent(30000).find("AT+CMGR=9"), std::string::npos);
+    EXPECT_EQ(rig.at("SM", 9)->GetState(), VTixSMS_state_ReadFailed);
 }
 
 TEST(SmsMends, PromptCancelledOrNeverShownReleasesTheRequest)
