@@ -55,7 +55,7 @@ void VPerifActive::reset(uint32_t now)
     errorStreak = 0;
     succeeded.clear();
     away = false;
-    check = ckNone;
+    check = {};
     setUp = suKept;
     lastCheckTick = now;
     registrationReported = false;
@@ -84,12 +84,6 @@ void VPerifActive::toSettled()
     // A check owed before anything else goes while the line is free; not
     // in a data call, whose exchange nothing may hold up.
     state = checkFirstOwed() && owner->getMode() == 0 ? stCheckFirst : stSettled;
-}
-
-bool VPerifActive::checkOnLine() const
-{
-    return check == ckErrorMode || check == ckErrorModeAfterSign || check == ckCard || check == ckFoundModeLost ||
-           check == ckFoundCardLocked;
 }
 
 void VPerifActive::releaseLine()
@@ -149,13 +143,12 @@ void VPerifActive::askReset(uint32_t now)
     modem().cpin().requery();
 }
 
-void VPerifActive::setUpLost(bool sameAsDeclined)
+void VPerifActive::askResetUnlessDeclined()
 {
-    if (setUp == suDeclined && sameAsDeclined)
-        // The loss the user declined to mend: the card still gets its PIN.
+    if (setUp == suDeclined)
         modem().cpin().requery();
     else
-        setUp = suAsk;
+        askResetAtNextTick();
 }
 
 void VPerifActive::settle(uint32_t now)
@@ -196,7 +189,7 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         owner->showRegistration();
         // It may have been switched off and on, its set-up gone: checked
         // before anything else goes to it.
-        check = ckOwedFirst;
+        check = {.phase = cpOwedFirst};
         m.deviceMayHaveRestarted();
         break;
     case deRestarted:
@@ -207,7 +200,7 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         m.deviceMayHaveRestarted();
         awaitCard();
         // The same lost error mode is not asked about again after a No.
-        setUpLost(true);
+        askResetUnlessDeclined();
         break;
     case deCardLocked:
         // A card that asks for its PIN as at power-on: restarted again,
@@ -216,14 +209,14 @@ void VPerifActive::deviceEvent(TDeviceEvent event, uint32_t now)
         m.deviceMayHaveRestarted();
         awaitCard();
         m.cpin().requery();
-        setUpLost(false);
+        askResetAtNextTick();
         break;
     case deCardAsksAgain:
         awaitCard();
         m.cpin().requery();
         break;
     case dePlainErrors:
-        setUpLost(false);
+        askResetAtNextTick();
         break;
     }
 }
@@ -260,11 +253,12 @@ void VPerifActive::goneAway()
 
 void VPerifActive::restartSign(bool lineCut)
 {
-    // A check owed or on the line finds it out; one the restart cut short
-    // is owed again.
-    if ((checkFirstOwed() || checkOnLine()) && !(lineCut && checkOnLine()))
+    // A check owed finds it out, and so does one on the line whose answer
+    // is still to come; one the restart cut short is owed again.
+    const bool answerComing = checkOnLine() && !lineCut;
+    if (checkFirstOwed() || answerComing)
         return;
-    check = ckOwedAfterSign;
+    check = {.phase = cpOwedFirst, .afterSign = true};
     modem().deviceMayHaveRestarted();
     if (owner->getMode() != 0)
         return;
@@ -489,17 +483,19 @@ void VPerifActive::onResponse(uint32_t now)
 
 void VPerifActive::watchCheck(VCommandGuard::TLineKind kind)
 {
-    if (check == ckErrorMode || check == ckErrorModeAfterSign) {
+    if (!checkOnLine() || check.found != cfNothing)
+        return;
+    if (check.query == cqErrorMode) {
         const std::string mode = extractStringIC("+CMEE: ", "\r\n");
         // The error mode set at the start is gone: the device was reset.
         if (!mode.empty() && HandlerText::StrToIntDef(mode, -1) != checkMode)
-            check = ckFoundModeLost;
-    } else if (check == ckCard && kind == VCommandGuard::lkInfo) {
+            check.found = cfModeLost;
+    } else if (kind == VCommandGuard::lkInfo) {
         // "SIM PIN2" and the like a card says only for a command that
         // wanted them: no restart.
         const std::string card = extractStringIC("+CPIN: ", "\r\n");
         if (!card.empty() && VPerifCPIN::IsPowerOnLock(card))
-            check = ckFoundCardLocked;
+            check.found = cfCardLocked;
     }
 }
 
@@ -559,21 +555,20 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
 void VPerifActive::checkAnswered(uint32_t now)
 {
     const TCheck was = check;
-    check = ckNone;
-    switch (was) {
-    case ckFoundModeLost:
+    check = {};
+    switch (was.found) {
+    case cfModeLost:
         deviceEvent(deSetUpLost, now);
         break;
-    case ckFoundCardLocked:
+    case cfCardLocked:
         // A device that cannot tell its error mode (or whose error mode is
         // known lost) tells a restart by its card.
         deviceEvent(deCardLocked, now);
         break;
-    case ckErrorModeAfterSign:
-        // Its set-up kept: only the card may ask for its PIN again.
-        deviceEvent(deCardAsksAgain, now);
-        break;
-    default:
+    case cfNothing:
+        // Its set-up kept after a sign: only the card may ask for its PIN again.
+        if (was.afterSign && was.query == cqErrorMode)
+            deviceEvent(deCardAsksAgain, now);
         break;
     }
 }
@@ -605,14 +600,14 @@ void VPerifActive::noteResult(uint32_t now, std::string_view line, std::string_v
     // errors says a plain "ERROR" to every refusal.
     if (line != "ERROR\r\n" || !known || modem().cmee().getMode() < 1)
         return;
-    if (check == ckNone && Utils::IsTickElapsed(lastCheckTick, ResetCheckGapMs, now))
-        check = ckOwedWhenIdle;
+    if (check.phase == cpNone && Utils::IsTickElapsed(lastCheckTick, ResetCheckGapMs, now))
+        check = {.phase = cpOwedWhenIdle};
 }
 
 bool VPerifActive::scheduleIdleCheck(uint32_t now)
 {
-    if (check != ckNone || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
-        return check == ckOwedWhenIdle;
+    if (check.phase != cpNone || !Utils::IsTickElapsed(lastCheckTick, IdleCheckMs, now))
+        return check.phase == cpOwedWhenIdle;
     // The device's own registration report shows its set-up still there.
     // After a No only a card that asks for its PIN can tell a restart.
     const VPerifCPIN& cpin = modem().cpin();
@@ -622,24 +617,20 @@ bool VPerifActive::scheduleIdleCheck(uint32_t now)
         lastCheckTick = now;
         return false;
     }
-    check = ckOwedWhenIdle;
+    check = {.phase = cpOwedWhenIdle};
     return true;
 }
 
 void VPerifActive::sendCheck(uint32_t now)
 {
-    const bool afterSign = check == ckOwedAfterSign;
     registrationReported = false;
     lastCheckTick = now;
     checkMode = modem().cmee().getMode();
+    check.phase = cpOnLine;
+    check.found = cfNothing;
     // After a No the error mode is known lost: the card tells.
-    if (checkMode >= 1 && setUp != suDeclined) {
-        check = afterSign ? ckErrorModeAfterSign : ckErrorMode;
-        sendLine(now, "AT+CMEE?");
-    } else {
-        check = ckCard;
-        sendLine(now, "AT+CPIN?");
-    }
+    check.query = checkMode >= 1 && setUp != suDeclined ? cqErrorMode : cqCard;
+    sendLine(now, check.query == cqErrorMode ? "AT+CMEE?" : "AT+CPIN?");
 }
 
 bool VPerifActive::silentTooLong(uint32_t now)

@@ -58,18 +58,29 @@ public:
         deCardAsksAgain, // after a sign the check found the set-up kept: only the card is asked again
         dePlainErrors    // it answers every command with a plain "ERROR", as a reset device does
     };
-    // The set-up check, one at a time: owed, on the line, or what its
-    // answer found (taken at the final result).
-    enum TCheck {
-        ckNone,               // nothing owed; an idle minute's check comes due
-        ckOwedFirst,          // before anything else goes (the device came back)
-        ckOwedAfterSign,      // the same after a sign of a restart
-        ckOwedWhenIdle,       // once the line is free (an idle minute, a plain ERROR to a command that worked)
-        ckErrorMode,          // "AT+CMEE?" on the line
-        ckErrorModeAfterSign, // the same after a sign: a kept set-up has its card asked again
-        ckCard,               // "AT+CPIN?" on the line
-        ckFoundModeLost,      // its answer named another error mode
-        ckFoundCardLocked     // its answer: the card asks for its PIN as at power-on
+    // Where the set-up check is: one at a time, owed or on the line.
+    enum TCheckPhase {
+        cpNone,          // nothing owed; an idle minute's check comes due
+        cpOwedFirst,     // before anything else goes (the device came back, or a sign of a restart)
+        cpOwedWhenIdle,  // once the line is free (an idle minute, a plain ERROR to a command that worked)
+        cpOnLine         // sent: its final result awaited
+    };
+    // What the check asks: "AT+CMEE?", or "AT+CPIN?" where coded errors
+    // are not there to be lost.
+    enum TCheckQuery { cqErrorMode, cqCard };
+    // What its answer found so far; taken at the final result.
+    enum TCheckFinding {
+        cfNothing,
+        cfModeLost,    // another error mode than the one set at the start
+        cfCardLocked   // the card asks for its PIN as at power-on
+    };
+    struct TCheck {
+        TCheckPhase phase = cpNone;
+        TCheckQuery query = cqErrorMode;
+        TCheckFinding found = cfNothing;
+        // Owed after a sign of a restart: a set-up found kept has its card
+        // asked again.
+        bool afterSign = false;
     };
     // What the device's set-up is known to be.
     enum TSetUp {
@@ -136,7 +147,6 @@ public:
     bool isConnecting() const { return isChecking(); }
 
     int getState() const { return state; }
-    TCheck getCheck() const { return check; }
     TSetUp getSetUp() const { return setUp; }
     bool isResetQuestionDue() const { return setUp == suAsk; }
     // The device stopped answering after it had answered; not yet back.
@@ -165,9 +175,11 @@ private:
     // The rate the device was last heard at (or the port opened at).
     void noteHomeRate();
     void askReset(uint32_t now);
-    // The set-up is found lost: the question, unless the user declined
-    // this very loss.
-    void setUpLost(bool sameAsDeclined);
+    // The set-up is found lost: the reset question at the next tick.
+    void askResetAtNextTick() { setUp = suAsk; }
+    // The error mode is found lost: the question, unless the user declined
+    // to mend that very loss (then the card still gets its PIN).
+    void askResetUnlessDeclined();
     // The port opened again, or was lost: the search starts afresh.
     void searchAfresh(uint32_t now);
     // Silent while commands went out: probed as a device that does not answer.
@@ -189,9 +201,9 @@ private:
     // The answer of the check on the line so far.
     void watchCheck(VCommandGuard::TLineKind kind);
     // A check is owed before anything else goes.
-    bool checkFirstOwed() const { return check == ckOwedFirst || check == ckOwedAfterSign; }
+    bool checkFirstOwed() const { return check.phase == cpOwedFirst; }
     // A check is on the line (its answer awaited).
-    bool checkOnLine() const;
+    bool checkOnLine() const { return check.phase == cpOnLine; }
     // Plain "ERROR" answers in a row, whatever the commands.
     void countResetSign(uint32_t now, std::string_view line);
     // A plain "ERROR" to a command that worked before: the set-up is checked.
@@ -233,7 +245,7 @@ private:
     std::vector<std::string> succeeded;
     // The device stopped answering after it had answered; not yet back.
     bool away = false;
-    TCheck check = ckNone;
+    TCheck check;
     TSetUp setUp = suKept;
     // The error mode the check on the line should find, when the last
     // check went, and whether a registration report came since.
