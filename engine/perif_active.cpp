@@ -531,7 +531,7 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
     if (away)
         deviceEvent(deBack, now);
     if (checkOnLine())
-        checkAnswered(now);
+        checkAnswered(now, line);
     const std::string_view sent = owner->getTxBuffer().view();
     if (setUp != suAsk) {
         // A reset device answers everything with a plain "ERROR": after
@@ -552,10 +552,16 @@ void VPerifActive::answered(uint32_t now, std::string_view line)
         simBusy = true;
 }
 
-void VPerifActive::checkAnswered(uint32_t now)
+void VPerifActive::checkAnswered(uint32_t now, std::string_view line)
 {
     const TCheck was = check;
     check = {};
+    // A device still starting refuses what it cannot tell yet: asked once
+    // more when the line settles, before it counts as no restart.
+    if (was.afterSign && !was.askedAgain && was.found == cfNothing && HandlerText::IsErrorResult(line)) {
+        check = {.phase = cpOwedFirst, .afterSign = true, .askedAgain = true};
+        return;
+    }
     switch (was.found) {
     case cfModeLost:
         deviceEvent(deSetUpLost, now);

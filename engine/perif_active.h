@@ -79,8 +79,10 @@ public:
         TCheckQuery query = cqErrorMode;
         TCheckFinding found = cfNothing;
         // Owed after a sign of a restart: a set-up found kept has its card
-        // asked again.
+        // asked again, and a refusal is asked once more.
         bool afterSign = false;
+        // Refused after a sign (a device still starting): owed once more.
+        bool askedAgain = false;
     };
     // What the device's set-up is known to be.
     enum TSetUp {
@@ -197,7 +199,7 @@ private:
     void answered(uint32_t now, std::string_view line);
     // The line may be a sign of a restart, or the answer of the check.
     void watchSigns(uint32_t now, std::string_view line);
-    void checkAnswered(uint32_t now);
+    void checkAnswered(uint32_t now, std::string_view line);
     // The answer of the check on the line so far.
     void watchCheck(VCommandGuard::TLineKind kind);
     // A check is owed before anything else goes.

@@ -412,7 +412,8 @@ TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatW
 }
 
 // A device that restarts without going quiet (a power dip: its set-up gone, its card asking for the PIN), announced
-// by "^SYSSTART" or not, with coded errors or refusing them: found within its time; on Yes set up again with the
+// by "^SYSSTART" or not, with coded errors or refusing them, its check refused once as it starts: asked about within its
+// time; on Yes set up again with the
 // configured PIN sent once and the messages listed again, meanwhile never shown "ready" with the old values. Left
 // idle first, it is checked once a minute and nothing changes; a No is not asked again every minute, and the card
 // still gets its PIN. After a No a second dip is found by the minute's check of the card, asked about again, and
@@ -454,16 +455,17 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     rig->Sim().RunScriptLine("at 3000 poweron");
     // Once the card is known locked, until its PIN: never "ready", no operator.
     bool staleShown = false;
+    int64_t askedAt = -1;
     ASSERT_TRUE(until([&] {
+        askedAt = askedAt < 0 && rig->window.messages.size() > 1 ? now() : askedAt;
         const bool pinSent = countAfter("AT+CPIN=", onAt) > 0;
         staleShown = staleShown || (!m().cpin().isReady() && !pinSent &&
                                     (rig->Engine().getState() == 0 || m().cops().hasOperator()));
         return pinSent && m().cpin().isReady() && !m().guard().onLine() &&
                (c.answer == W::IDNO || countAfter("AT+CMGL", firstAfter("AT+CPIN=", onAt)) > 0);
     }, 120000)) << busy() << dump();
-    // Found by its sign or by the check of an idle minute (the card asked after the question's Yes).
-    const int64_t mode = firstAfter("AT+CMEE?", onAt), card = firstAfter("AT+CPIN?", onAt);
-    EXPECT_LT((mode > 0 && mode < card ? mode : card) - onAt, c.withinMs) << dump();
+    // Found by its sign or by the check of an idle minute.
+    EXPECT_TRUE(askedAt > 0 && askedAt - onAt < c.withinMs) << askedAt << dump();
     EXPECT_FALSE(staleShown) << dump();
     EXPECT_FALSE(answeredAfter("+CMS ERROR", firstAfter("AT+CPIN=", onAt))) << dump();
     ASSERT_NO_FATAL_FAILURE(run(c.answer == W::IDNO && !c.secondDip ? 190000 : 0));
@@ -485,6 +487,7 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
 
 INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
                          ::testing::Values(TDip{"Announced", true, "", 10000, 0, W::IDYES},
+                                           TDip{"AnnouncedCheckRefusedOnce", true, "+CMEE? answer ERROR x1", 5000, 0, W::IDYES},
                                            TDip{"Silent", false, "", 70000, 0, W::IDYES},
                                            TDip{"SilentNoCodedErrors", false, "+CMEE= answer ERROR", 70000, 0, W::IDYES},
                                            TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO},
