@@ -118,6 +118,23 @@ void VCharsetSwitch::deviceRestarted()
         t = 0;
 }
 
+void VCharsetSwitch::connectionEnded(const std::string& port)
+{
+    const std::string own = HandlerText::QuotableText(toRestore);
+    if (charset.ucs2() && toRestore != "UCS2" && !own.empty())
+        leftInUcs2[port] = own;
+}
+
+std::string VCharsetSwitch::wayBackOnOpening(const std::string& port)
+{
+    const auto left = leftInUcs2.find(port);
+    if (left == leftInUcs2.end())
+        return std::string();
+    std::string back = "AT+CSCS=\"" + left->second + "\"";
+    leftInUcs2.erase(left);
+    return back;
+}
+
 std::string VCharsetSwitch::wayBackAtEnd()
 {
     borrowers = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,8 @@ public:
 
     explicit VCharsetSwitch(VDeviceCharset& charset) : charset(charset) {}
 
-    // A new connection: nothing lent, nothing tried.
+    // A new connection: nothing lent, nothing tried. What earlier
+    // connections left on their ports is kept.
     void reset();
     // The line the engine just wrote (with its CR), and a received line.
     void onCommandSent(std::string_view line);
@@ -55,6 +57,14 @@ public:
     // and the command that puts the device back in its own set is handed
     // out ("" when none is due).
     std::string wayBackAtEnd();
+    // The connection on `port` ends. A device still in UCS2 lent (its way
+    // back could not go: the answer on the line was still coming when the
+    // wait for it ended) stays so: noted for this run, not stored.
+    void connectionEnded(const std::string& port);
+    // The device on `port` answers after the port opened: the command that
+    // puts a device an earlier connection left in UCS2 back in its own set,
+    // to go before any text; "" when none is owed. Handed out once.
+    std::string wayBackOnOpening(const std::string& port);
     // A command handed out went and its final result has not come.
     bool answerAwaited() const { return outstanding != kindNone; }
 
@@ -77,4 +87,6 @@ private:
     std::string handedOut;
     TKind handedKind = kindNone;
     TKind outstanding = kindNone;
+    // Ports whose device a connection left in UCS2, and its own set there.
+    std::map<std::string, std::string> leftInUcs2;
 };

@@ -334,6 +334,10 @@ void VPerifActive::tick(uint32_t now)
         break;
     case stSettling:
         settle(now);
+        // Settled: a device left in UCS2 by an earlier connection goes
+        // back to its own set before the others send in this pass.
+        if (state == stSettled)
+            modem().sendWayBackOnOpening(now);
         break;
     case stSettled:
         if (silentTooLong(now))

@@ -178,6 +178,15 @@ void VPerifModem::tick(uint32_t now)
 
 #undef BROADCAST
 
+void VPerifModem::sendWayBackOnOpening(uint32_t now)
+{
+    if (!active().isSettled() || commandGuard.onLine() || owner->getMode() != 0)
+        return;
+    const std::string back = ucs2Switch.wayBackOnOpening(owner->portName());
+    if (!back.empty())
+        owner->sendLine(now, back.c_str(), int(back.size()));
+}
+
 bool VPerifModem::isBusy() const
 {
     return isBusyExcept(nullptr);

@@ -114,6 +114,12 @@ public:
     // it is in is asked again before any text goes to it or comes from it.
     void deviceMayHaveRestarted();
 
+    // Once the device answers on a port where an earlier connection left
+    // it in UCS2: the way back to its own set, sent before the other
+    // handlers send (the PIN, the SMS centre and the names would be read
+    // as UCS2 hex).
+    void sendWayBackOnOpening(uint32_t now);
+
     // Whether the polling tick reaches the handlers now.
     bool pollingAllowed() const;
 

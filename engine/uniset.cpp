@@ -113,6 +113,12 @@ TVTSComm32* VUniSET::serialPort() const
     return dynamic_cast<TVTSComm32*>(port);
 }
 
+std::string VUniSET::portName() const
+{
+    const TVTSComm32* serial = serialPort();
+    return serial ? serial->GetCommPort() : std::string();
+}
+
 // ---- Port steps -------------------------------------------------------------
 
 void VUniSET::reopenPort(uint32_t now, uint32_t closedMs, bool resetAfter)

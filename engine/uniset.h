@@ -159,6 +159,8 @@ public:
     // The port as the serial port component (baud rate, RTS line); null
     // for any other link.
     TVTSComm32* serialPort() const;
+    // The serial port's name; "" for another link.
+    std::string portName() const;
 
     void updateStatusBar();
     void makerChanged();

@@ -173,6 +173,7 @@ void VUniSET::portLost()
         rxBuffer.clear();
         discardingLine = false;
     }
+    handlers.charsetSwitch().connectionEnded(portName());
     const uint32_t now = Platform::GetTickCount();
     if (handlers.active().isAnswering())
         restart(now);

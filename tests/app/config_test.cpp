@@ -464,18 +464,22 @@ TEST_F(Config, WhatWaitsForTheDeviceIsAskedAboutBeforeTheConnectionEnds)
 
 // "Odpojit", then closing, while the phonebook reads in UCS2, also just after a "^SYSSTART" (its set-up kept, in UCS2
 // still or in its own set): the way back goes before the port closes, a forgotten set asked first and no switch to a
-// device found in its own set; the next start finds the device's own set.
+// device found in its own set; the next start finds the device's own set. A read still coming when the wait ends
+// leaves the device in UCS2: "Pripojit" puts it back before any command that carries text.
 TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
 {
     StartSim(ModemSim::TProfile::Builtin("tc35"), false, true);
     ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
     VPerifModem& h = w().uniset->getHandlers();
     const std::string ask = "AT+CSCS?", back = "AT+CSCS=\"IRA\"";
-    const struct { bool closing; std::string setAtSign; std::vector<std::string> last; } rows[] = {
-        {false, "", {back}}, {false, "UCS2", {ask, back}}, {false, "IRA", {ask}}, {true, "UCS2", {ask, back}}};
+    const struct { bool closing; std::string setAtSign; std::vector<std::string> last; bool slowRead = false; } rows[] = {
+        {false, "", {back}}, {false, "UCS2", {ask, back}}, {false, "IRA", {ask}}, {false, "", {"AT+CPBR=1,250"}, true},
+        {true, "UCS2", {ask, back}}};
     std::string set;
     for (const auto& row : rows) {
         const size_t from = sim->Transcript().Size();
+        if (row.slowRead)
+            sim->AddFault("+CPBR= slowcard x1");
         ASSERT_TRUE(RunUntilOnDeviceTime([&] {
             sim->WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
             return set == "UCS2" && Since(from, ModemSim::TDirection::Command, "AT+CPBR=1,") > 0;
@@ -492,8 +496,17 @@ TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
         ASSERT_GE(sent.size(), row.last.size());
         EXPECT_EQ(std::vector<std::string>(sent.end() - row.last.size(), sent.end()), row.last)
             << sim->Transcript().ToText();
-        if (!row.closing)
-            w().BtnDisCon->click();  // "Pripojit": set up and read anew
+        if (row.closing)
+            break;
+        w().BtnDisCon->click();  // "Pripojit": set up and read anew
+        const auto withText = [&, opened = sent.size()] {
+            const std::vector<std::string> now = sim->Transcript().Commands();
+            const auto it = std::find_if(now.begin() + long(opened), now.end(), [](const auto& c) { return c.find('"') != c.npos; });
+            return it == now.end() ? std::string() : *it;
+        };
+        if (row.slowRead)
+            ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !withText().empty(); }, 30000) && withText() == back)
+                << sim->Transcript().ToText();
     }
     window.reset();
     const size_t from = sim->Transcript().Size();
