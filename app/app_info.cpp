@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/box_key_guard.h"
 #include "foundation/qt/form_utils.h"
 #include "foundation/utils.h"
 #include "platform/ini_file.h"
@@ -215,6 +216,7 @@ int VTixAppInfo::showBox(const std::string& caption, const std::string& text, un
         box.addButton(b.button);
     const size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
+    const TBoxKeyGuard keyGuard(&box);
     if (flags & MB_SETFOREGROUND) {
         box.show();
         box.raise();

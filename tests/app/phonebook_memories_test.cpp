@@ -5,9 +5,12 @@
 // Pictures of the page in Czech and English are written under the build
 // tree for a look by eye.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,6 +27,7 @@
 #include "phonebook/ui/virtual_string_tree_ex.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/input_devices.h"
+#include "tests/support/x_session.h"
 #include "translation/tixlanguage.h"
 
 using namespace MainWindowTest;
@@ -244,6 +248,48 @@ TEST_F(PhonebookMemories, EveryWayOfLeavingAnEditWritesItBack)
     EXPECT_TRUE(Entry("SM", 1)->needsWrite());
     EXPECT_EQ(BoxesWith(Cz("čekající na zápis do zařízení: 1\n")), 1);
     ASSERT_TRUE(RunUntil([&] { return w().closeDone; }, 10000));
+}
+
+// The device's question opens as the user ends an edit in the tree with Return: that key's release, its held
+// repeats and the keys typed in the question's first moments answer nothing; Escape a second after it shows does.
+TEST_F(PhonebookMemories, KeysTypedAsTheQuestionOpensDoNotAnswerIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
+    if (!Focused())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    w().VTixAppInfo1->SetMessageBoxResponder(nullptr);
+    TestSupport::SendKeyEvent(TypeOver(Row("SM", 250), 2, "Konec"), QEvent::KeyPress, Qt::Key_Return, "\r");
+    QElapsedTimer clock;
+    qint64 shownAt = -1, escapeAt = -1;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* to = box && box->focusWidget() ? box->focusWidget() : box;
+        if (!to)
+            return;
+        if (shownAt < 0)
+            shownAt = clock.elapsed(), TestSupport::SendKeyEvent(to, QEvent::KeyRelease, Qt::Key_Return, "\r");
+        const qint64 t = clock.elapsed() - shownAt;
+        if (t < 250) {
+            KeyClicks(to, "ay");
+            KeyClick(to, Qt::Key_Return, Qt::NoModifier, "\r");
+        } else if (t >= 600 && t < 900) {
+            TestSupport::SendKeyEvent(to, QEvent::KeyPress, Qt::Key_Return, "\r", true);  // held
+        } else if (t >= 1000 && escapeAt < 0) {
+            escapeAt = t;
+            KeyClick(to, Qt::Key_Escape);
+        }
+    });
+    clock.start();
+    typist.start(20);
+    const int answer = static_cast<VMainWindowLink&>(w()).messageBox2(Cz("Zařízení se zřejmě vyresetovalo."), MsgBox::MB_YESNO);
+    EXPECT_EQ(answer, MsgBox::IDNO);
+    EXPECT_GE(escapeAt, 1000);
+}
+
+TEST(PhonebookMemoriesInX, KeysTypedAsTheQuestionOpensDoNotAnswerIt)
+{
+    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("PhonebookMemories.KeysTypedAsTheQuestionOpensDoNotAnswerIt");
 }
 
 TEST_F(PhonebookMemories, EnterTakesTheOfferedPositionAndSelectsOneRow)
