@@ -472,13 +472,13 @@ TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
     ASSERT_NO_FATAL_FAILURE(StartOnSim(QSize(640, 600)));
     VPerifModem& h = w().uniset->getHandlers();
     const std::string ask = "AT+CSCS?", back = "AT+CSCS=\"IRA\"";
-    const struct { bool closing; std::string setAtSign; std::vector<std::string> last; bool slowRead = false; } rows[] = {
+    const struct { bool closing; std::string setAtSign; std::vector<std::string> last; bool slow = false; } rows[] = {
         {false, "", {back}}, {false, "UCS2", {ask, back}}, {false, "IRA", {ask}}, {false, "", {"AT+CPBR=1,250"}, true},
         {true, "UCS2", {ask, back}}};
     std::string set;
     for (const auto& row : rows) {
         const size_t from = sim->Transcript().Size();
-        if (row.slowRead)
+        if (row.slow)
             sim->AddFault("+CPBR= slowcard x1");
         ASSERT_TRUE(RunUntilOnDeviceTime([&] {
             sim->WithDevice([&](ModemSim::TDevice& d) { set = d.charset; });
@@ -499,12 +499,12 @@ TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
         if (row.closing)
             break;
         w().BtnDisCon->click();  // "Pripojit": set up and read anew
-        const auto withText = [&, opened = sent.size()] {
+        const auto withText = [&, opened = sent.size()] {  // the first command with text since
             const std::vector<std::string> now = sim->Transcript().Commands();
-            const auto it = std::find_if(now.begin() + long(opened), now.end(), [](const auto& c) { return c.find('"') != c.npos; });
+            const auto it = std::find_if(now.begin() + long(opened), now.end(), [](auto& c) { return c.find('"') != c.npos; });
             return it == now.end() ? std::string() : *it;
         };
-        if (row.slowRead)
+        if (row.slow)
             ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !withText().empty(); }, 30000) && withText() == back)
                 << sim->Transcript().ToText();
     }

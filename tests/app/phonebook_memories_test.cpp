@@ -282,8 +282,8 @@ TEST_F(PhonebookMemories, KeysTypedAsTheQuestionOpensDoNotAnswerIt)
     });
     clock.start();
     typist.start(20);
-    const int answer = static_cast<VMainWindowLink&>(w()).messageBox2(Cz("Zařízení se zřejmě vyresetovalo."), MsgBox::MB_YESNO);
-    EXPECT_EQ(answer, MsgBox::IDNO);
+    VMainWindowLink& link = w();
+    EXPECT_EQ(link.messageBox2(Cz("Zařízení se zřejmě vyresetovalo."), MsgBox::MB_YESNO), MsgBox::IDNO);
     EXPECT_GE(escapeAt, 1000);
 }
 

@@ -412,12 +412,11 @@ TEST_F(GoneSilent, MuteItIsCheckedOnceAndSwitchedOffAndOnItIsSetUpAgainWithWhatW
 }
 
 // A device that restarts without going quiet (a power dip: its set-up gone, its card asking for the PIN), announced
-// by "^SYSSTART" or not, with coded errors or refusing them, its check refused once as it starts: asked about within its
-// time; on Yes set up again with the
-// configured PIN sent once and the messages listed again, meanwhile never shown "ready" with the old values. Left
-// idle first, it is checked once a minute and nothing changes; a No is not asked again every minute, and the card
-// still gets its PIN. After a No a second dip is found by the minute's check of the card, asked about again, and
-// never shown "ready" while the card is locked.
+// by "^SYSSTART" or not, with coded errors or refusing them, its check refused once as it starts: asked about within
+// its time; on Yes set up again with the configured PIN sent once and the messages listed again, meanwhile never
+// shown "ready" with the old values. Left idle first, it is checked once a minute and nothing changes; a No is not
+// asked again every minute, and the card still gets its PIN. After a No a second dip is found by the minute's check
+// of the card, asked about again, and never shown "ready" while the card is locked.
 struct TDip {
     const char* name;
     bool announced;
@@ -487,7 +486,7 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
 
 INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
                          ::testing::Values(TDip{"Announced", true, "", 10000, 0, W::IDYES},
-                                           TDip{"AnnouncedCheckRefusedOnce", true, "+CMEE? answer ERROR x1", 5000, 0, W::IDYES},
+                                           TDip{"AnnouncedRefusedOnce", true, "+CMEE? answer ERROR x1", 5000, 0, W::IDYES},
                                            TDip{"Silent", false, "", 70000, 0, W::IDYES},
                                            TDip{"SilentNoCodedErrors", false, "+CMEE= answer ERROR", 70000, 0, W::IDYES},
                                            TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO},
