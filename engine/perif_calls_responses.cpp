@@ -87,6 +87,11 @@ void VPerifCalls::onResponse(uint32_t now)
             onCallerId(*id);
         return;
     }
+    // A device dialling out has no call of its own to ring: a RING before
+    // the dial's result (a line garbled or stray) would turn the dial into
+    // an incoming call that its CONNECT then connects.
+    if (line == "RING\r\n" && pending == cmdDial)
+        return;
     if (line == "RING\r\n") {
         lastRingAt = now;
         tempIsOutgoing(false);

@@ -497,6 +497,16 @@ TEST(Calls, EventsWithoutAnIdKeepTheirDirection)
     EXPECT_EQ(calls.getTempRow(), 1);
     EXPECT_EQ(rig.states(), "0 6 0 0 0 0 0 0");
     EXPECT_TRUE(rig.abandoned.empty());
+    // A RING before an own data dial's result changes nothing: its CONNECT
+    // connects the dial.
+    {
+        TCallsRig other;
+        other.settle();
+        ASSERT_TRUE(other.calls().dial(other.now, false, "777"));
+        other.line("ATD777\r\r\nRING\r\nCONNECT 9600\r\n");
+        EXPECT_EQ(other.states(), "3 0 0 0 0 0 0 0");
+        EXPECT_EQ(other.calls().getTempRow(), 0);
+    }
     // A temporary row of the other direction is given up with a message.
     rig.window.messages.clear();
     calls.tempIsOutgoing(true);
