@@ -262,6 +262,11 @@ bool VCommandGuard::answering() const
     return c && c->infoLines > 0;
 }
 
+bool VCommandGuard::owes(std::string_view line) const
+{
+    return std::any_of(queue.begin(), queue.end(), [&](const TEntry& e) { return !e.probe && e.line == line; });
+}
+
 bool VCommandGuard::whole(const TEntry& e) const
 {
     return e.expectedLines > 0 ? e.infoLines >= e.expectedLines : e.atOnce && e.infoLines > 0;

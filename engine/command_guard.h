@@ -157,6 +157,9 @@ public:
     bool echoes() const { return echoOn; }
     // Lines the device owes (for tests and the terminal's reader).
     size_t owed() const { return queue.size(); }
+    // The device may still answer this sent line (upper case, without CR):
+    // it is in the record and its result has not come.
+    bool owes(std::string_view line) const;
     // A line the device sends when it has started again.
     static bool IsRestartLine(std::string_view line);
 

@@ -27,6 +27,7 @@ VPerifPhonebook::VPerifPhonebook(VUniSET* owner)
         return window().getLangText(section, key, def);
     });
     phonebook->OnStoragesChanged = [this](VTixPhoneBook& model) { layoutStorageTabs(model); };
+    phonebook->setWriteAwaited([this](const std::string& storage, int index) { return writeAwaited(storage, index); });
 }
 
 VPerifPhonebook::~VPerifPhonebook()
@@ -66,6 +67,16 @@ void VPerifPhonebook::reset(uint32_t)
 bool VPerifPhonebook::isBusy() const
 {
     return step != stepNone;
+}
+
+bool VPerifPhonebook::writeAwaited(const std::string& storage, int index) const
+{
+    const auto to = [&](const TOwnWrite& w) { return w.storage == storage && (index < 0 || w.index == index); };
+    if (step == stepWrite && ownWrite.active && to(ownWrite))
+        return true;
+    const VCommandGuard& guard = modem().guard();
+    return std::any_of(lateWrites.begin(), lateWrites.end(),
+                       [&](const TLateWrite& late) { return to(late.write) && guard.owes(late.write.line); });
 }
 
 bool VPerifPhonebook::isReady()

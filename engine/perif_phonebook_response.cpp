@@ -420,7 +420,9 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
 {
     // Written: the entry holds what was edited, once; the read back shows
     // what the device made of it. A name folded for a 7-bit set is the
-    // edit too: the device holds it, and it is not written again.
+    // edit too: the device holds it, and it is not written again. A row
+    // emptied after the write went stays to be emptied on the device.
+    const bool emptied = entry.isPending() && entry.getEditedNumber().empty() && entry.getEditedText().empty();
     entry.noteWritten(write.number, write.typed);
     entry.setDeviceNumber(write.number);
     if (entry.getEditedText() == write.typed)
@@ -433,6 +435,7 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
         readBack = {storage, {}, false};
     readBack.indexes.insert(entry.getIndex());
     readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
+    entry.getStorage()->writeTaken(entry, emptied);
 }
 
 bool VPerifPhonebook::takeLateAnswer(const std::string& line)
@@ -491,7 +494,9 @@ bool VPerifPhonebook::takeLate(const std::string& of, const std::string& line)
     for (int i = 0; i < phonebook->storageCount() && !storage; ++i)
         if (phonebook->storageAt(i)->getName() == late.write.storage)
             storage = phonebook->storageAt(i);
-    VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, false) : nullptr;
+    // The device holds a write there now, whatever became of the row
+    // meanwhile.
+    VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, !late.write.erase) : nullptr;
     if (!entry)
         return true;
     if (!late.write.erase)

@@ -210,6 +210,15 @@ public:
     // The text of `key` in section "Phonebook", `def` without a language.
     std::string getText(const std::string& key, const std::string& def) const;
     void setLanguage(TLangText language) { this->language = std::move(language); }
+    // Whether the device may still answer a write sent to a position of a
+    // memory (index -1: to any of its positions): its result is late, and
+    // it may have taken it. Told by whoever writes to the device.
+    using TWriteAwaited = std::function<bool(const std::string& storage, int index)>;
+    void setWriteAwaited(TWriteAwaited awaited) { writeAwaitedBy = std::move(awaited); }
+    bool writeAwaited(const std::string& storage, int index) const
+    {
+        return writeAwaitedBy && writeAwaitedBy(storage, index);
+    }
 
     int storageCount() const { return int(storages.size()); }
     VTixPhoneBookStorage* storageAt(int position) const;
@@ -262,6 +271,7 @@ private:
     std::string numberRefusal(const VTixPhoneBookRecord& entry, const std::string& text) const;
 
     TLangText language;
+    TWriteAwaited writeAwaitedBy;
     VTixPhoneBookObserver* observer = nullptr;
     bool editorAttached = false;
     int writeCursor = 0;

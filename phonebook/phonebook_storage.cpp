@@ -49,6 +49,13 @@ int VTixPhoneBookStorage::positionOf(const VTixPhoneBookRecord* entry) const
     return int(it - records.begin());
 }
 
+VTixPhoneBookRecord* VTixPhoneBookStorage::existing(int index) const
+{
+    const auto it = std::lower_bound(records.begin(), records.end(), index,
+                                     [](const auto& r, int i) { return r->getIndex() < i; });
+    return it != records.end() && (*it)->getIndex() == index ? it->get() : nullptr;
+}
+
 VTixPhoneBookRecord* VTixPhoneBookStorage::findRecord(int index, bool create)
 {
     const auto it = std::lower_bound(records.begin(), records.end(), index,
@@ -146,9 +153,11 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
 {
     if (failures >= MaxFailures)
         return false;
+    // One whose write the device may still take waits for its result.
     for (int i = int(records.size()) - 1; i >= writeCursor && i >= 0; --i)
-        if (records[size_t(i)]->isEmptyPending())
-            removeRecord(records[size_t(i)].get());
+        if (VTixPhoneBookRecord* entry = records[size_t(i)].get();
+            entry->isEmptyPending() && !(model && model->writeAwaited(name, entry->getIndex())))
+            removeRecord(entry);
     if (!limitsKnown) {
         position = -1;
         return true;
@@ -167,7 +176,7 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
     bool held = false;
     for (int at = writeCursor; at < int(records.size()); ++at) {
         VTixPhoneBookRecord* entry = records[size_t(at)].get();
-        if (entry->needsWrite() && heldByMove(*entry)) {
+        if (entry->needsWrite() && settleMove(*entry)) {
             held = true;
             continue;
         }
@@ -187,47 +196,92 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
     return false;
 }
 
-bool VTixPhoneBookStorage::heldByMove(VTixPhoneBookRecord& entry)
+VTixPhoneBookStorage::TMoveWait VTixPhoneBookStorage::moveWait(const VTixPhoneBookRecord& entry) const
 {
     if (entry.getMovedTo() < 0)
+        return mwNone;
+    const VTixPhoneBookRecord* target = existing(entry.getMovedTo());
+    if (target && target->needsWrite())
+        return moveRound(entry).empty() ? mwTarget : mwRound;
+    // Taken at the new position (or the edit there gone): the old one is
+    // free.
+    if (!(target && target->isGivenUp() && target->isPending()))
+        return mwArrived;
+    return mwTargetGivenUp;
+}
+
+bool VTixPhoneBookStorage::settleMove(VTixPhoneBookRecord& entry)
+{
+    switch (moveWait(entry)) {
+    case mwNone:
         return false;
-    const VTixPhoneBookRecord* target = findRecord(entry.getMovedTo(), false);
-    if (target && target->needsWrite()) {
-        // Moves in a round (a swap) would wait for each other for ever:
-        // given up together, nothing of them written.
-        const std::vector<VTixPhoneBookRecord*> round = moveRound(entry);
-        for (VTixPhoneBookRecord* member : round)
-            member->giveUpMoveRound();
-        return round.empty();
-    }
-    if (!(target && target->isGivenUp() && target->isPending())) {
-        // Taken at the new position (or the edit there gone): the old one
-        // is free.
+    case mwTarget:
+        return true;
+    case mwArrived:
         entry.setMovedTo(-1);
         return false;
+    case mwTargetGivenUp:
+        // It stays at the old position, which the row shows again; what
+        // was to be written over it there is given up too (the move stays
+        // noted: that write waits for it should it be tried again).
+        if (entry.getEditedNumber().empty() && entry.getEditedText().empty())
+            entry.restoreEdits(entry.deviceNumber(), entry.getDeviceText());
+        else
+            entry.giveUpHeld();
+        return false;
+    case mwRound:
+        // A write the device may still take could be the step that ends
+        // the round; otherwise they would wait for each other for ever.
+        if (model && model->writeAwaited(name, -1))
+            return true;
+        for (VTixPhoneBookRecord* member : moveRound(entry))
+            member->giveUpMoveRound();
+        return false;
     }
-    // The device did not take it at the new position: it stays at the old
-    // one, which the row shows again; what was to be written over it there
-    // is given up too (the move stays noted: that write waits for it
-    // should it be tried again).
-    if (entry.getEditedNumber().empty() && entry.getEditedText().empty())
-        entry.restoreEdits(entry.deviceNumber(), entry.getDeviceText());
-    else
-        entry.giveUpHeld();
     return false;
 }
 
-std::vector<VTixPhoneBookRecord*> VTixPhoneBookStorage::moveRound(VTixPhoneBookRecord& entry)
+std::vector<VTixPhoneBookRecord*> VTixPhoneBookStorage::moveRound(const VTixPhoneBookRecord& entry) const
 {
-    std::vector<VTixPhoneBookRecord*> round{&entry};
-    for (VTixPhoneBookRecord* next = findRecord(entry.getMovedTo(), false);
+    std::vector<VTixPhoneBookRecord*> round{existing(entry.getIndex())};
+    for (VTixPhoneBookRecord* next = existing(entry.getMovedTo());
          next && next->needsWrite() && next->getMovedTo() >= 0 && round.size() <= records.size();
-         next = findRecord(next->getMovedTo(), false)) {
+         next = existing(next->getMovedTo())) {
         if (next == &entry)
             return round;
         round.push_back(next);
     }
     return {};
+}
+
+void VTixPhoneBookStorage::writeTaken(VTixPhoneBookRecord& at, bool emptied)
+{
+    if (emptied) {
+        at.setEditedNumber(std::string());
+        at.setEditedText(std::string());
+        at.markPending(false);
+    }
+    const auto sameContent = [&](const VTixPhoneBookRecord& other) {
+        return VTixPhoneBookRecord::DialDigits(other.deviceNumber()) ==
+                   VTixPhoneBookRecord::DialDigits(at.deviceNumber()) &&
+               other.getDeviceText() == at.getDeviceText();
+    };
+    for (const auto& record : records) {
+        VTixPhoneBookRecord& from = *record;
+        const int to = from.getMovedTo();
+        if (&from == &at || to < 0 || !sameContent(from))
+            continue;
+        // Moved here, or on from here (the row emptied again): the content
+        // is safe here until the new position is written.
+        if (to != at.getIndex()) {
+            if (!at.needsWrite() || (at.getMovedTo() >= 0 && at.getMovedTo() != to))
+                continue;
+            at.setMovedTo(to);
+        }
+        from.setMovedTo(-1);
+        recordChanged(&from);
+        return;
+    }
 }
 
 int VTixPhoneBookStorage::firstFreeIndex(int index) const

@@ -55,6 +55,13 @@ public:
     int firstFreeIndex(int index) const;
     // Every writable position holds an entry with content.
     bool isFull() const;
+    // The device took a write of `at`, which holds what was written now;
+    // `emptied`: the user emptied the row after the write went (moved its
+    // content on, or deleted it), which stays to be done. A move whose
+    // content the device now holds there is over: the old position is
+    // free, and `at` keeps the content until the move's new position is
+    // written.
+    void writeTaken(VTixPhoneBookRecord& at, bool emptied);
 
     // Position of an entry in the sorted list, -1 when not there.
     int positionOf(const VTixPhoneBookRecord* entry) const;
@@ -82,17 +89,27 @@ private:
     friend class VTixPhoneBook;
 
     bool isDisplayed() const;
-    // The entry was moved away and its new position is still to be
-    // written: it waits (its position still holds what moves away). Once
-    // that write is done the wait ends; once it is given up, the entry
-    // keeps its place: its edits back to the device's, or, when another
-    // entry was to be written over it, that write given up too.
-    // Moves that wait for each other's positions in a round are given up
-    // together, each entry back where the device holds it.
-    bool heldByMove(VTixPhoneBookRecord& entry);
+    // The entry at `index`, none when missing.
+    VTixPhoneBookRecord* existing(int index) const;
+    // What a move away from the entry waits for: nothing (no move), the
+    // write of its new position, nothing any more (written there, or the
+    // edit there gone), the write there given up, or moves in a round,
+    // each waiting for the next one's position. Only answers.
+    enum TMoveWait { mwNone, mwTarget, mwArrived, mwTargetGivenUp, mwRound };
+    TMoveWait moveWait(const VTixPhoneBookRecord& entry) const;
+    // Acts on what the entry's move waits for, where the writes are
+    // chosen; true while it holds the entry back. Once its new position
+    // is written the old one is free; once that write is given up, the
+    // entry keeps its place: its edits back to the device's, or, when
+    // another entry was to be written over it, that write given up too.
+    // Moves in a round are given up together, each entry back where the
+    // device holds it, unless the device may still answer a write of the
+    // memory: that write may be one of theirs, and the round is judged
+    // once its result has come.
+    bool settleMove(VTixPhoneBookRecord& entry);
     // The entries whose moves, from the entry's on, each wait for the next
     // one's new position and come back to it; none when they end.
-    std::vector<VTixPhoneBookRecord*> moveRound(VTixPhoneBookRecord& entry);
+    std::vector<VTixPhoneBookRecord*> moveRound(const VTixPhoneBookRecord& entry) const;
 
     VTixPhoneBook* model;
     std::string usedRange;
