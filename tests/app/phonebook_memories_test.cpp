@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/radio_group.h"
@@ -473,14 +475,20 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     for (int64_t& dip : dips)
         dip += sim->NowMs();
     std::vector<std::string> sm = {"1:420602123456:Jan Dipl", "20:603555111:Petr", "250:420777000250:Posledni"};
+    // Answers late now and then: the battery, one write in ten; the first write of a swap 20 s late.
+    sim->AddFault("+CPBW=170,* late 20000 x1");
+    sim->AddFault("+CPBW= late 2000-6000 10%");
+    sim->AddFault("^SBC? late 4000 25%");
     // The import, under way when the first dip comes (the card takes a write in 300 ms).
     sim->AddFault("+CPBW= late 300");
     ASSERT_TRUE(RunForDeviceTime(dips[0] - 5000 - sim->NowMs()));
     std::string file = "[SM]\r\n";
     for (int i = 101; i <= 160; ++i) {
         file += std::to_string(i) + ",\"605000" + std::to_string(i) + "\",\"Import " + std::to_string(i) + "\"\r\n";
-        sm.insert(sm.end() - 1, std::to_string(i) + ":605000" + std::to_string(i) + ":Import " + std::to_string(i));
+        const int at = i == 101 ? 102 : i == 102 ? 101 : i;  // swapped below
+        sm.insert(sm.end() - 1, std::to_string(at) + ":605000" + std::to_string(i) + ":Import " + std::to_string(i));
     }
+    std::swap(sm[2], sm[3]);
     WriteFile(home + "/import.ini", file);
     std::vector<std::string> memories{"SM"};
     ASSERT_EQ(Model().loadFromFile(home + "/import.ini", false, true, memories, true), "");
@@ -500,6 +508,18 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     ClickTab("SM");
     TypeOver(Row("SM", 1), 2, "Jan Dipl");
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return questions >= 5; }, 60000)) << questions;
+    // A swap of two imported entries through a free position after the sixth dip, typed once the first write went.
+    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return sim->NowMs() >= dips[5] && locked(); }, 60000));
+    ClickTab("SM");
+    KeyClick(TypeOver(Row("SM", 101), 0, "170"), Qt::Key_Return);
+    const auto sent170 = [&] {
+        const auto first = [](const std::string& c) { return c.starts_with("AT+CPBW=170,"); };
+        return std::ranges::any_of(sim->Transcript().Commands(), first);
+    };
+    ASSERT_TRUE(RunUntilOnDeviceTime(sent170, 60000));
+    ASSERT_TRUE(RunForDeviceTime(2000));
+    KeyClick(TypeOver(Row("SM", 102), 0, "101"), Qt::Key_Return);
+    KeyClick(TypeOver(Row("SM", 170), 0, "102"), Qt::Key_Return);
     // Once the last dip is over and everything is written.
     ASSERT_TRUE(RunForDeviceTime(dips.back() + 1000 - sim->NowMs()));
     ASSERT_TRUE(RunUntilOnDeviceTime(
@@ -507,6 +527,18 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     EXPECT_EQ(questions, int(dips.size()));
     EXPECT_EQ(OnCard("SM"), sm);
     EXPECT_EQ(OnCard("ME"), (std::vector<std::string>{"2:604000002:Druhy", "3:420212345678:Kancelar"}));
+    // The rows as the card holds them.
+    for (const std::string memory : {"SM", "ME"}) {
+        std::vector<std::string> rows, card;
+        const VTixPhoneBookStorage& s = *Model().storageByName(memory);
+        for (int i = 0; i < s.recordCount(); ++i)
+            if (const VTixPhoneBookRecord* e = s.recordAtPosition(i);
+                e->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+                rows.push_back(std::to_string(e->getIndex()) + ":" + e->deviceDigits());
+        for (const std::string& e : OnCard(memory))
+            card.push_back(e.substr(0, e.find(':', e.find(':') + 1)));
+        EXPECT_EQ(rows, card) << memory;
+    }
     EXPECT_EQ(w().RGroupPBStorage->ItemIndex(), 1);
     EXPECT_EQ(Model().getWantedStorage(), "ME");
     sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.phonebook.selected, "ME"); });
