@@ -53,7 +53,6 @@ void VPerifPhonebook::reset(uint32_t)
     selectingWanted = false;
     unconfirmedSelect.clear();
     unanswered.reset();
-    readBack = {};
     pauseStart = 0;
     pauseState = 0;
     modem().charsetSwitch().giveBack(VCharsetSwitch::borrowNames);
@@ -81,7 +80,7 @@ bool VPerifPhonebook::writeAwaited(const std::string& storage, int index) const
 
 bool VPerifPhonebook::isReady()
 {
-    if (!readBack.indexes.empty() || !undecided.empty() || modem().charsetSwitch().restoreDue())
+    if (phonebook->isReadBackDue() || !undecided.empty() || modem().charsetSwitch().restoreDue())
         return false;
     std::string name;
     int first = -1, last = -1;
@@ -436,34 +435,27 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
 
 bool VPerifPhonebook::readBackRun(uint32_t now, const std::string& device)
 {
-    if (readBack.indexes.empty())
+    // What each write owes is the model's; a device switched to another
+    // memory from the terminal is not switched back for it, one a restart
+    // switched is.
+    VTixPhoneBook::TReadBack run;
+    if (!phonebook->nextReadBack(device, run))
         return false;
-    // A device switched to another memory meanwhile (from the terminal)
-    // is not switched back for it; one a restart switched is.
-    if (readBack.storage != device) {
-        if (readBack.afterRestart) {
-            selectStorage(now, readBack.storage);
-            return true;
-        }
-        readBack = {};
-        return false;
+    if (run.select) {
+        selectStorage(now, run.storage);
+        return true;
     }
     // Names that went in UCS2 come back in it, though the set went back
     // meanwhile (a pause, another handler's text).
-    if (readBack.ucs2 && charsetForNames(now))
+    if (run.ucs2 && charsetForNames(now))
         return true;
     // Taken off once sent: a read the device refuses or leaves unanswered
     // is not repeated (the entries hold what was written).
-    auto it = readBack.indexes.begin();
-    const int first = *it;
-    int last = first;
-    for (it = readBack.indexes.erase(it); it != readBack.indexes.end() && *it == last + 1;
-         it = readBack.indexes.erase(it))
-        ++last;
-    if (first == last)
-        sendLineF(now, "AT+CPBR=" + std::to_string(first));
+    phonebook->readBackSent(run);
+    if (run.first == run.last)
+        sendLineF(now, "AT+CPBR=" + std::to_string(run.first));
     else
-        sendLineF(now, "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
+        sendLineF(now, "AT+CPBR=" + std::to_string(run.first) + "," + std::to_string(run.last));
     return true;
 }
 
@@ -645,22 +637,13 @@ void VPerifPhonebook::classifyCommand(uint32_t now, const std::string& text)
 
 void VPerifPhonebook::deviceMayHaveRestarted()
 {
-    // Writes it took and no read has shown may be lost. A restarted device
+    // Writes it took and no read has shown may be lost: the model has them
+    // read back, a read-back the restart cut included. A restarted device
     // is in its default memory, whatever it was switched to: asked before
     // anything of a memory goes to it.
     phonebook->deviceRestarted();
-    VTixPhoneBookStorage* device = phonebook->getDeviceStorage();
-    if (!device)
+    if (!phonebook->getDeviceStorage())
         return;
-    // Its writes not yet seen are read back, a read-back the restart cut
-    // included: what it holds tells whether it kept them.
-    if (readBack.indexes.empty())
-        readBack = {device->getName(), {}, false};
-    if (VTixPhoneBookStorage* storage = phonebook->storageByName(readBack.storage))
-        for (int i = 0; i < storage->recordCount(); ++i)
-            if (const VTixPhoneBookRecord* entry = storage->recordAtPosition(i); entry->isWriteUnseen())
-                readBack.indexes.insert(entry->getIndex());
-    readBack.afterRestart = !readBack.indexes.empty();
     phonebook->setDeviceStorage(std::string());
     unconfirmedSelect.clear();
 }

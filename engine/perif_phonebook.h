@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -179,8 +178,10 @@ private:
     bool restoreCharset(uint32_t now);
     // Sends a command of the set switch as the handler's own; false for "".
     bool sendCharset(uint32_t now, const std::string& command);
-    // The next run of written positions read back; true when a command
-    // went out for it.
+    // The next run of written positions read back (the model keeps which
+    // writes owe it: a device may keep less than it was sent, letters its
+    // set lacks, a name cut short, and the row shows what it really
+    // holds); true when a command went out for it.
     bool readBackRun(uint32_t now, const std::string& device);
     void takeOk();
     // `line`: the error result as the device gave it.
@@ -265,20 +266,6 @@ private:
     std::string askGivenUp, askGivenUpLine;
     // The guard's late results seen.
     unsigned lateSeen = 0;
-    // Entries the device took from the handler, to be read back once: a
-    // device may keep less than it was sent (letters its character set
-    // lacks, a name cut short), and the row shows what it really holds.
-    // Read once no write of the memory waits, a run of positions a
-    // command; `ucs2`: a name went in UCS2 and comes back in it.
-    // `afterRestart`: owed from before a restart, the device's memory
-    // changed by it, not by the user: it is selected again for them.
-    struct TReadBack {
-        std::string storage;
-        std::set<int> indexes;
-        bool ucs2 = false;
-        bool afterRestart = false;
-    };
-    TReadBack readBack;
     // Set while the handler sends a write of its own.
     bool sendingOwnWrite = false;
     // A memory whose selection went unanswered MaxUnanswered times: the

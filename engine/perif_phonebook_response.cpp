@@ -423,18 +423,13 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
     // edit too: the device holds it, and it is not written again. A row
     // emptied after the write went stays to be emptied on the device.
     const bool emptied = entry.isPending() && entry.getEditedNumber().empty() && entry.getEditedText().empty();
-    entry.noteWritten(write.number, write.typed);
+    entry.noteWritten(write.number, write.typed, modem().charset().ucs2());
     entry.setDeviceNumber(write.number);
     if (entry.getEditedText() == write.typed)
         entry.setEditedText(write.text);
     entry.setDeviceText(write.text);
     if (write.asSent)
         entry.setDeviceRawText(write.raw, write.set);
-    const std::string& storage = entry.getStorage()->getName();
-    if (readBack.indexes.empty() || readBack.storage != storage)
-        readBack = {storage, {}, false};
-    readBack.indexes.insert(entry.getIndex());
-    readBack.ucs2 = readBack.ucs2 || modem().charset().ucs2();
     entry.getStorage()->writeTaken(entry, emptied);
 }
 

@@ -327,6 +327,59 @@ void VTixPhoneBook::deviceRestarted()
             storage->recordAtPosition(i)->noteRestart();
 }
 
+bool VTixPhoneBook::nextReadBack(const std::string& device, TReadBack& run)
+{
+    const std::string code = UpperCode(device);
+    VTixPhoneBookStorage* here = nullptr;
+    for (const auto& storage : storages)
+        if (storage->getName() == code)
+            here = storage.get();
+    // The memory the device is in first; in any other only what a restart
+    // may have swallowed is worth selecting it again.
+    std::vector<VTixPhoneBookStorage*> order{here};
+    for (const auto& storage : storages)
+        if (storage.get() != here)
+            order.push_back(storage.get());
+    for (VTixPhoneBookStorage* storage : order) {
+        for (int i = 0; storage && i < storage->recordCount(); ++i) {
+            VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
+            if (!entry->isReadBackDue())
+                continue;
+            if (storage != here && !entry->mayHaveLostWrite()) {
+                entry->noteReadBackAsked();
+                continue;
+            }
+            if (run.storage.empty())
+                run = {storage->getName(), entry->getIndex(), entry->getIndex(), storage != here, false};
+            else if (entry->getIndex() != run.last + 1)
+                break;
+            run.last = entry->getIndex();
+            run.ucs2 = run.ucs2 || entry->readBackWantsUcs2();
+        }
+        if (!run.storage.empty())
+            return true;
+    }
+    return false;
+}
+
+bool VTixPhoneBook::isReadBackDue() const
+{
+    for (const auto& storage : storages)
+        for (int i = 0; i < storage->recordCount(); ++i)
+            if (storage->recordAtPosition(i)->isReadBackDue())
+                return true;
+    return false;
+}
+
+void VTixPhoneBook::readBackSent(const TReadBack& run)
+{
+    for (const auto& storage : storages)
+        for (int i = 0; storage->getName() == run.storage && i < storage->recordCount(); ++i)
+            if (VTixPhoneBookRecord* entry = storage->recordAtPosition(i);
+                entry->getIndex() >= run.first && entry->getIndex() <= run.last)
+                entry->noteReadBackAsked();
+}
+
 void VTixPhoneBook::keepEditsAside()
 {
     // A clear is a device set up anew: what it took may be lost.

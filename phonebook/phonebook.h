@@ -71,8 +71,27 @@ public:
     // user's work is not lost with the device's state.
     virtual void clear();
     // The device may have restarted: writes it took and no read has shown
-    // yet may be lost (a read shows it).
+    // yet may be lost, and are read back (a read shows it).
     void deviceRestarted();
+    // A run of positions of a memory whose writes owe their read-back, one
+    // read for them. `select`: the device is in another memory because it
+    // restarted, not because the user switched it: it is selected again
+    // for them. `ucs2`: a name of the run went in UCS2.
+    struct TReadBack {
+        std::string storage;
+        int first = -1, last = -1;
+        bool select = false;
+        bool ucs2 = false;
+    };
+    // The next run owing its read-back: in `device`, the memory the device
+    // is in, else in a memory a restart took the device off. Writes in
+    // another memory the device was switched off otherwise are not read
+    // back (they count as written).
+    bool nextReadBack(const std::string& device, TReadBack& run);
+    // Some write still owes its read-back.
+    bool isReadBackDue() const;
+    // The run's read went: not asked again unless the device restarts.
+    void readBackSent(const TReadBack& run);
     // Edits kept aside and not yet put back (writes kept only to be seen
     // on the device are none).
     int keptEditCount() const;

@@ -262,15 +262,19 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     syncEdits();
 }
 
-void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& text)
+void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& text, bool ucs2)
 {
-    edit.written = {true, false, edit.written.again, number, text, deviceNumberText, deviceText};
+    TWritten& w = edit.written;
+    w = {.owed = true, .again = w.again, .ucs2 = ucs2, .number = number, .text = text,
+         .formerNumber = deviceNumberText, .formerText = deviceText};
 }
 
 void VTixPhoneBookRecord::noteRestart()
 {
-    if (edit.written.owed)
-        edit.written.restartSince = true;
+    if (!edit.written.owed)
+        return;
+    edit.written.restartSince = true;
+    edit.written.asked = false;
 }
 
 void VTixPhoneBookRecord::verifyWritten()

@@ -55,14 +55,19 @@ public:
     // it so far, beside what the device holds. A device set up anew keeps
     // it aside whole (VTixPhoneBook::clear) and gives it back to the entry
     // read again, so nothing an entry holds is left out.
-    // A write the device took (OK) and that no read has shown yet: what
-    // was written and what the position held before. `restartSince`: the
-    // device may have restarted since, and lost it; `again`: written a
-    // second time after the device was found not to hold it.
+    // A write the device took (OK) and that no read has shown yet: the
+    // read-back it owes. What was written and what the position held
+    // before. `ucs2`: the name went in UCS2 and comes back in it;
+    // `asked`: its read went since the write or the last restart.
+    // `restartSince`: the device may have restarted since, and lost it;
+    // `again`: written a second time after the device was found not to
+    // hold it.
     struct TWritten {
         bool owed = false;
         bool restartSince = false;
         bool again = false;
+        bool ucs2 = false;
+        bool asked = false;
         std::string number, text;
         std::string formerNumber, formerText;
     };
@@ -167,12 +172,21 @@ public:
     bool isTextModified() const { return edit.textModified; }
 
     // ---- Writes to be seen on the device ------------------------------------
-    // The device took a write of `number` and `text` (its OK came): noted
-    // before the device values become what was written. A read shows
-    // whether the device holds it (a device that restarted may not).
-    void noteWritten(const std::string& number, const std::string& text);
+    // The device took a write of `number` and `text` (its OK came);
+    // `ucs2`: the name went in UCS2. Noted before the device values become
+    // what was written. A read shows whether the device holds it (a device
+    // that restarted may not).
+    void noteWritten(const std::string& number, const std::string& text, bool ucs2);
     bool isWriteUnseen() const { return edit.written.owed; }
-    // The device may have restarted: a write not yet seen may be lost.
+    // The write is still to be read back: no read of it went since it was
+    // taken, or since the last restart.
+    bool isReadBackDue() const { return edit.written.owed && !edit.written.asked; }
+    bool readBackWantsUcs2() const { return edit.written.ucs2; }
+    // Its read went (a read refused or left unanswered is not repeated
+    // unless the device restarts), or none is to go.
+    void noteReadBackAsked() { edit.written.asked = true; }
+    // The device may have restarted: a write not yet seen may be lost,
+    // and is read back again.
     void noteRestart();
     bool mayHaveLostWrite() const { return edit.written.owed && edit.written.restartSince; }
     // The device values are what a read found: the write counts as seen.
