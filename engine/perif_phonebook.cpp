@@ -437,14 +437,20 @@ bool VPerifPhonebook::readBackRun(uint32_t now, const std::string& device)
 {
     // What each write owes is the model's; a device switched to another
     // memory from the terminal is not switched back for it, one a restart
-    // switched is.
+    // switched is: as often as any selection may be refused (FD without
+    // its PIN2), then those writes are given up with the device's words.
     VTixPhoneBook::TReadBack run;
-    if (!phonebook->nextReadBack(device, run))
-        return false;
-    if (run.select) {
-        selectStorage(now, run.storage);
-        return true;
+    while (phonebook->nextReadBack(device, run) && run.select) {
+        const VTixPhoneBookStorage* storage = phonebook->storageByName(run.storage);
+        if (storage->getRefusedSelections() < VTixPhoneBookStorage::MaxFailures) {
+            selectStorage(now, run.storage);
+            return true;
+        }
+        phonebook->giveUpReadBacks(run.storage, storage->getFailureReason());
+        run = {};
     }
+    if (run.storage.empty())
+        return false;
     // Names that went in UCS2 come back in it, though the set went back
     // meanwhile (a pause, another handler's text).
     if (run.ucs2 && charsetForNames(now))

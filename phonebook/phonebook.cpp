@@ -380,6 +380,14 @@ void VTixPhoneBook::readBackSent(const TReadBack& run)
                 entry->noteReadBackAsked();
 }
 
+void VTixPhoneBook::giveUpReadBacks(const std::string& storage, const std::string& reason)
+{
+    for (const auto& memory : storages)
+        for (int i = 0; memory->getName() == storage && i < memory->recordCount(); ++i)
+            if (VTixPhoneBookRecord* entry = memory->recordAtPosition(i); entry->isReadBackDue())
+                entry->giveUpUnseen(reason);
+}
+
 void VTixPhoneBook::keepEditsAside()
 {
     // A clear is a device set up anew: what it took may be lost.

@@ -92,6 +92,10 @@ public:
     bool isReadBackDue() const;
     // The run's read went: not asked again unless the device restarts.
     void readBackSent(const TReadBack& run);
+    // The memory a restart took the device off refuses to be selected
+    // again: its writes that owe a read-back are given up with `reason`,
+    // the device's words.
+    void giveUpReadBacks(const std::string& storage, const std::string& reason);
     // Edits kept aside and not yet put back (writes kept only to be seen
     // on the device are none).
     int keptEditCount() const;

@@ -305,6 +305,19 @@ void VTixPhoneBookRecord::verifyWritten()
     edit.cause = guNotKept;
 }
 
+void VTixPhoneBookRecord::giveUpUnseen(const std::string& text)
+{
+    const TWritten w = edit.written;
+    edit.written = {};
+    if (!edit.numberModified && !edit.textModified) {
+        deviceNumberText = w.formerNumber;
+        setDeviceText(w.formerText);
+        restoreEdits(w.number, w.text);
+    }
+    markPending(false);
+    giveUp(text);
+}
+
 void VTixPhoneBookRecord::noteRefusal(const std::string& text)
 {
     if (edit.refusals < MaxWriteRefusals)

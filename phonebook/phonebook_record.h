@@ -196,6 +196,11 @@ public:
     // other values, a number as written with its name kept shorter or
     // converted included, count as written.
     void verifyWritten();
+    // A write a restart may have swallowed cannot be read back (its memory
+    // refuses to be selected): what the device holds is not known, the
+    // entry shows what it held before and the write as an edit given up
+    // with `text`, the device's words.
+    void giveUpUnseen(const std::string& text);
 
     // ---- Moves ------------------------------------------------------------
     // Moved away to position `index` of the memory (-1: none): the old

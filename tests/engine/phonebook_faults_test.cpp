@@ -424,6 +424,38 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
     }
 }
 
+// An ME entry written, its read-back cut by a dip answered No, and ME refused from then on with a plain ERROR (as FD
+// is once a restart has lost its PIN2): ME is selected three times at most, the write is given up with the device's
+// words, and those ERRORs raise no question.
+TEST_F(PhonebookFaults, AReadBackWhoseMemoryARestartLeftRefusedIsGivenUpWithTheDevicesWords)
+{
+    ASSERT_NO_FATAL_FAILURE(boot());
+    rig->window.defaultAnswer = W::IDNO;
+    rig->Sim().RunScriptLine("on AT+CPBR=5 poweron");
+    VTixPhoneBook& model = handler().getPhonebook();
+    VTixPhoneBookRecord& entry = *model.storageByName("ME")->getRecord(5);
+    ASSERT_TRUE(entry.setEditedNumber("605"));
+    entry.setEditedText("Eva");
+    entry.markPending(false);
+    const TTranscript& t = rig->Sim().Transcript();
+    ASSERT_TRUE(rig->RunUntil([&] { return t.WaitForCommand("AT+CPBR=5", 0) >= 0; }, 60000)) << t.ToText();
+    rig->Sim().AddFault("+CPBS=\"ME\"* answer ERROR");
+    const std::vector<std::string> before = t.Commands();
+    const size_t boxes = rig->window.messages.size();
+    ASSERT_TRUE(rig->RunForDeviceTime(20000) && rig->RunUntil([&] { return idle(); }, 60000)) << t.ToText();
+    ASSERT_NO_FATAL_FAILURE(quietMinute());
+    const std::vector<std::string> all = t.Commands();
+    const auto selections = std::count(all.begin() + std::ssize(before), all.end(), "AT+CPBS=\"ME\"");
+    EXPECT_TRUE(selections >= 1 && selections <= 3) << selections << t.ToText();
+    EXPECT_TRUE(entry.isGivenUp());
+    EXPECT_EQ(entry.getRefusalText(), "ERROR");
+    model.setDisplayedStorage("ME");
+    EXPECT_NE(model.treeGetHint(model.nodeOfRecord(&entry)).find("ERROR"), std::string::npos);
+    // The question the dip raised, once.
+    for (size_t i = boxes + 1; i < rig->window.messages.size(); ++i)
+        ADD_FAILURE() << "asked again: " << rig->window.messages[i].text;
+}
+
 // The device switched off and on while a read has it in UCS2 (a slow card), the question whether to set it up
 // anew answered No: a name edited afterwards goes in the set the device is in, asked again before the write.
 TEST_F(PhonebookFaults, ANameWrittenAfterAPowerCycleInAReadGoesInTheSetTheDeviceIsIn)
