@@ -419,11 +419,16 @@ void VPerifPhonebook::takeOk()
 void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& write)
 {
     // Written: the entry holds what was edited, once; the read back shows
-    // what the device made of it. A name folded for a 7-bit set is the
-    // edit too: the device holds it, and it is not written again. A row
-    // emptied after the write went stays to be emptied on the device.
+    // what the device made of it, compared with the name as the device
+    // keeps it (folded, cut to the length it keeps). A name folded for a
+    // 7-bit set is the edit too: the device holds it, and it is not
+    // written again. A row emptied after the write went stays to be
+    // emptied on the device.
     const bool emptied = entry.isPending() && entry.getEditedNumber().empty() && entry.getEditedText().empty();
-    entry.noteWritten(write.number, write.typed, modem().charset().ucs2());
+    std::string held = write.text;
+    if (const int length = entry.getStorage()->keptTextLength(); length > 0 && held.size() > size_t(length))
+        held.resize(size_t(length));
+    entry.noteWritten(write.number, write.typed, held, modem().charset().ucs2());
     entry.setDeviceNumber(write.number);
     if (entry.getEditedText() == write.typed)
         entry.setEditedText(write.text);

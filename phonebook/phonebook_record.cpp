@@ -1,5 +1,7 @@
 #include "phonebook/phonebook_record.h"
 
+#include <string_view>
+
 #include "foundation/tixutils_gsm.h"
 #include "foundation/tixutils_text.h"
 #include "phonebook/phonebook_storage.h"
@@ -262,10 +264,11 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     syncEdits();
 }
 
-void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& text, bool ucs2)
+void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& typed, const std::string& held,
+                                      bool ucs2)
 {
     TWritten& w = edit.written;
-    w = {.owed = true, .again = w.again, .ucs2 = ucs2, .number = number, .text = text,
+    w = {.owed = true, .again = w.again, .ucs2 = ucs2, .number = number, .text = held, .typed = typed,
          .formerNumber = deviceNumberText, .formerText = deviceText};
 }
 
@@ -283,11 +286,19 @@ void VTixPhoneBookRecord::verifyWritten()
         return;
     const TWritten w = edit.written;
     edit.written = {};
-    if (!w.restartSince)
-        return;
     const auto sameNumber = [](const std::string& a, const std::string& b) { return DialDigits(a) == DialDigits(b); };
+    if (!w.restartSince) {
+        // Kept shorter with no restart between: the device cuts names
+        // (blanks it drops at the end are no cut).
+        const std::string_view whole = w.text, kept = deviceText;
+        if (storage && sameNumber(deviceNumberText, w.number) && kept.size() < whole.size() &&
+            whole.starts_with(kept) && whole.find_first_not_of(' ', kept.size()) != std::string_view::npos)
+            storage->noteTextKept(int(kept.size()));
+        return;
+    }
     // Missing: the position empty, or holding what it held before (where
-    // that differs from what was written).
+    // that differs from what the device keeps of the write: a name it
+    // folds or cuts to what it held is no loss).
     const bool empty = deviceNumberText.empty() && deviceText.empty() && !w.number.empty();
     const bool former = deviceNumberText == w.formerNumber && deviceText == w.formerText &&
                         !(sameNumber(w.formerNumber, w.number) && w.formerText == w.text);
@@ -295,7 +306,7 @@ void VTixPhoneBookRecord::verifyWritten()
     // anew since, and that edit goes as it is.
     if (!(empty || former) || edit.numberModified || edit.textModified)
         return;
-    restoreEdits(w.number, w.text);
+    restoreEdits(w.number, w.typed);
     markPending(false);
     if (!w.again) {
         edit.written.again = true;
@@ -312,7 +323,7 @@ void VTixPhoneBookRecord::giveUpUnseen(const std::string& text)
     if (!edit.numberModified && !edit.textModified) {
         deviceNumberText = w.formerNumber;
         setDeviceText(w.formerText);
-        restoreEdits(w.number, w.text);
+        restoreEdits(w.number, w.typed);
     }
     markPending(false);
     giveUp(text);

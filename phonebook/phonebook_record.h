@@ -56,8 +56,10 @@ public:
     // it aside whole (VTixPhoneBook::clear) and gives it back to the entry
     // read again, so nothing an entry holds is left out.
     // A write the device took (OK) and that no read has shown yet: the
-    // read-back it owes. What was written and what the position held
-    // before. `ucs2`: the name went in UCS2 and comes back in it;
+    // read-back it owes. What was written: `text` in the form the device
+    // keeps it (folded to its set, cut to the length it keeps), `typed` as
+    // edited, which goes again where the write was lost; what the position
+    // held before. `ucs2`: the name went in UCS2 and comes back in it;
     // `asked`: its read went since the write or the last restart.
     // `restartSince`: the device may have restarted since, and lost it;
     // `again`: written a second time after the device was found not to
@@ -68,7 +70,7 @@ public:
         bool again = false;
         bool ucs2 = false;
         bool asked = false;
-        std::string number, text;
+        std::string number, text, typed;
         std::string formerNumber, formerText;
     };
     struct TEdit {
@@ -172,11 +174,11 @@ public:
     bool isTextModified() const { return edit.textModified; }
 
     // ---- Writes to be seen on the device ------------------------------------
-    // The device took a write of `number` and `text` (its OK came);
-    // `ucs2`: the name went in UCS2. Noted before the device values become
-    // what was written. A read shows whether the device holds it (a device
-    // that restarted may not).
-    void noteWritten(const std::string& number, const std::string& text, bool ucs2);
+    // The device took a write of `number` and the name `typed` (its OK
+    // came), keeping the name as `held`; `ucs2`: it went in UCS2. Noted
+    // before the device values become what was written. A read shows
+    // whether the device holds it (a device that restarted may not).
+    void noteWritten(const std::string& number, const std::string& typed, const std::string& held, bool ucs2);
     bool isWriteUnseen() const { return edit.written.owed; }
     // The write is still to be read back: no read of it went since it was
     // taken, or since the last restart.
@@ -191,8 +193,9 @@ public:
     bool mayHaveLostWrite() const { return edit.written.owed && edit.written.restartSince; }
     // The device values are what a read found: the write counts as seen.
     // Where the device may have restarted since, a write found missing
-    // (the position empty, or holding what it held before) is committed
-    // again, once; missing a second time, it is given up (guNotKept). Any
+    // (the position empty, or holding what it held before where that is
+    // not what the device keeps of the write) is committed again as
+    // typed, once; missing a second time, it is given up (guNotKept). Any
     // other values, a number as written with its name kept shorter or
     // converted included, count as written.
     void verifyWritten();

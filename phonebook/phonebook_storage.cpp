@@ -115,6 +115,19 @@ void VTixPhoneBookStorage::recordChanged(VTixPhoneBookRecord* entry)
     }
 }
 
+void VTixPhoneBookStorage::noteTextKept(int length)
+{
+    if (length > 0 && (seenTextCut == 0 || length < seenTextCut))
+        seenTextCut = length;
+}
+
+int VTixPhoneBookStorage::keptTextLength() const
+{
+    if (seenTextCut > 0 && (maxTextLength <= 0 || seenTextCut < maxTextLength))
+        return seenTextCut;
+    return maxTextLength;
+}
+
 void VTixPhoneBookStorage::addUsedRange(int from, int to)
 {
     usedRange = Tixutils::NumberListAdd(usedRange, Interval(from, to));

@@ -83,6 +83,13 @@ public:
     bool isRangeKnown() const { return rangeKnown; }
     bool isLimitsKnown() const { return limitsKnown; }
     int getMaxTextLength() const { return maxTextLength; }
+    // A read-back showed a name written longer kept to `length` letters:
+    // the device cuts names it takes without a word (its stated length
+    // says more).
+    void noteTextKept(int length);
+    // The letters of a name the device keeps: the stated length, or less
+    // where it was seen to cut; 0 not known.
+    int keptTextLength() const;
     int getMaxNumberLength() const { return maxNumberLength; }
 
 private:
@@ -127,6 +134,7 @@ private:
     bool limitsKnown = false;
     int maxTextLength = 0;
     int maxNumberLength = 0;
+    int seenTextCut = 0;
     std::vector<std::unique_ptr<VTixPhoneBookRecord>> records;
     std::string name;
 };

@@ -377,15 +377,15 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
 // line arrives and never answers it), the question whether to set it up anew answered Yes or No: what the cut
 // command did is learnt from what the device holds, never assumed. A move ends with the entry at its new home and
 // the old position deleted, an import with every entry on the device; a write whose read-back was cut, the name
-// kept shorter by the device, counts as written and is not sent again.
+// kept shorter by the device, counts as written and is not sent again; so does a name the device keeps as it held
+// it before: folded by a 7-bit set, or cut by a card seen to keep 4 letters.
 TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
 {
-    device.phonebookNameCut = 5;
     const std::string w7 = "AT+CPBW=7,\"603555111\",129,\"Petr\"", w15 = "AT+CPBW=15,\"6015\",129,\"K15\"";
     // An OK without the write (a device losing it as it restarts) is found by the read-back.
     const std::string lost = "+CPBW=15,* answer OK x1";
     const struct {
-        char task;  // 'm' 2 moved to 7, 'i' 11..20 imported, 'r' 2 renamed
+        char task;  // 'm' 2 moved to 7, 'i' 11..20 imported, 'r' 2 renamed, 'f' 2 "Petr" -> "Petř", 'c' -> "Petra"
         std::string cut, fault;
         int answer;
         std::map<int, std::u16string> held;  // what the card holds at the end
@@ -396,9 +396,12 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
                  {'i', w15, "", W::IDNO, {{15, u"K15"}}, {15, 2}},
                  {'i', "AT+CPBR=11,20", lost, W::IDYES, {{15, u"K15"}}, {15, 2}},
                  {'i', "AT+CPBR=11,20", lost, W::IDNO, {{15, u"K15"}}, {15, 2}},
-                 {'r', "AT+CPBR=2", "", W::IDYES, {{2, u"Pavel"}}, {2, 1}}};
+                 {'r', "AT+CPBR=2", "", W::IDYES, {{2, u"Pavel"}}, {2, 1}},
+                 {'f', "AT+CPBR=2", "", W::IDNO, {{2, u"Petr"}}, {2, 1}},
+                 {'c', "AT+CPBR=2", "", W::IDYES, {{2, u"Petr"}}, {2, 1}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cut + (c.answer == W::IDYES ? " Yes" : " No"));
+        SCOPED_TRACE(std::string(1, c.task) + " " + c.cut + (c.answer == W::IDYES ? " Yes" : " No"));
+        device.phonebookNameCut = c.task == 'c' ? 4 : 5;
         ASSERT_NO_FATAL_FAILURE(boot(c.fault.empty() ? std::vector<std::string>{} : std::vector{c.fault},
                                      "+CSCS: (\"GSM\",\"IRA\")"));
         rig->window.defaultAnswer = c.answer;
@@ -409,6 +412,15 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
             model.treeNewText(model.nodeOfRecord(sm().findRecord(2, false)), VTixPhoneBook::tcIndex, "7");
         if (c.task == 'r')
             edit(2, "603555111", "Pavel Novak");
+        if (c.task == 'f')
+            edit(2, "603555111", "Pet\xF8");
+        if (c.task == 'c') {
+            // Seen to cut a name before: an entry of its own, read back.
+            edit(5, "605", "Karel");
+            ASSERT_TRUE(rig->RunUntil([&] { return idle() && !readsOf(5).empty(); }, 60000))
+                << rig->Sim().Transcript().ToText();
+            edit(2, "603555111", "Petra");
+        }
         for (int i = 11; c.task == 'i' && i <= 20; ++i)
             edit(i, "60" + std::to_string(i), "K" + std::to_string(i));
         const auto cut = [&] { return std::ranges::count(rig->Sim().Transcript().Commands(), c.cut) > 0; };
@@ -420,6 +432,8 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
         for (const auto& [index, text] : c.held)
             EXPECT_EQ(deviceText(index), text) << index;
         EXPECT_EQ(writesOf(c.writes.first).size(), c.writes.second) << rig->Sim().Transcript().ToText();
+        const VTixPhoneBookRecord* entry = sm().findRecord(c.writes.first, false);
+        EXPECT_FALSE(entry && (entry->isGivenUp() || entry->needsWrite()));
         rig.reset();
     }
 }
