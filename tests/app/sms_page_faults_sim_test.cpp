@@ -57,6 +57,17 @@ struct SmsPageFaults : TMainWindowFixture {
             << sim->Transcript().ToText();
         w().PageControl1->setCurrentWidget(w().SheetSMS);
     }
+    // A new message with `text` to +420777123456, typed and sent as the user does.
+    void TypeAndSend(const QString& text)
+    {
+        w().BtnSMSNew->click();
+        ASSERT_NE(w().focusedSMS(), nullptr);
+        w().EditSMStel->setText("+420777123456");
+        w().MemoSMS->setFocus();
+        TestSupport::KeyClicks(w().MemoSMS, text);
+        ASSERT_TRUE(w().BtnSMSSend->isEnabled());
+        w().BtnSMSSend->click();
+    }
     // The one message the program wrote shows sent, with its text.
     void ExpectOwnRowSent(const std::string& text)
     {
@@ -120,12 +131,7 @@ TEST_F(SmsPageFaults, AReferenceWithoutItsOkShowsTheMessageSentAndItGoesOnce)
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.faults.push_back("+CMGS= nofinal x1");
     ASSERT_NO_FATAL_FAILURE(StartOnTheSmsPage(p));
-    w().BtnSMSNew->click();
-    ASSERT_NE(w().focusedSMS(), nullptr);
-    w().EditSMStel->setText("+420777123456");
-    w().MemoSMS->setFocus();
-    TestSupport::KeyClicks(w().MemoSMS, "Ahoj");
-    w().BtnSMSSend->click();
+    ASSERT_NO_FATAL_FAILURE(TypeAndSend("Ahoj"));
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return SentCount() == 1; }, 30000)) << sim->Transcript().ToText();
 
     // The OK never comes: after a short wait the message shows sent, once.
@@ -194,12 +200,7 @@ TEST_F(SmsPageFaults, ASendWhileTheSignalAnswersLateGoesAloneAfterTheQueuedPolls
     };
     const int before = polls();
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return polls() >= before + 2; }, 60000)) << sim->Transcript().ToText();
-    w().BtnSMSNew->click();
-    ASSERT_NE(w().focusedSMS(), nullptr);
-    w().EditSMStel->setText("+420777123456");
-    w().MemoSMS->setFocus();
-    TestSupport::KeyClicks(w().MemoSMS, "Ahoj");
-    w().BtnSMSSend->click();
+    ASSERT_NO_FATAL_FAILURE(TypeAndSend("Ahoj"));
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return SentCount() == 1 && !smss().getMySMS() && !smss().isBusy(); },
                                      60000))
         << sim->Transcript().ToText();
