@@ -439,6 +439,8 @@ bool VPerifPhonebook::readBackRun(uint32_t now, const std::string& device)
     // memory from the terminal is not switched back for it, one a restart
     // switched is: as often as any selection may be refused (FD without
     // its PIN2), then those writes are given up with the device's words.
+    if (!phonebook->isReadBackDue())
+        return false;
     VTixPhoneBook::TReadBack run;
     while (phonebook->nextReadBack(device, run) && run.select) {
         const VTixPhoneBookStorage* storage = phonebook->storageByName(run.storage);

@@ -161,6 +161,8 @@ int VTixPhoneBook::storageIndex(const std::string& name)
 
 void VTixPhoneBook::storageChanged(const VTixPhoneBookStorage* storage)
 {
+    // Entries removed or added.
+    readBackScan = true;
     const int position = positionOf(storage);
     if (position >= 0 && position < writeCursor)
         writeCursor = position;
@@ -193,6 +195,7 @@ void VTixPhoneBook::clear()
     setDeviceStorage("");
     setDisplayedStorage("");
     storagesKnown = false;
+    readBackScan = true;
     fireStoragesChanged();
     focusIndex = -1;
 }
@@ -364,11 +367,14 @@ bool VTixPhoneBook::nextReadBack(const std::string& device, TReadBack& run)
 
 bool VTixPhoneBook::isReadBackDue() const
 {
+    if (!readBackScan)
+        return readBackDue;
+    readBackScan = false;
+    readBackDue = false;
     for (const auto& storage : storages)
-        for (int i = 0; i < storage->recordCount(); ++i)
-            if (storage->recordAtPosition(i)->isReadBackDue())
-                return true;
-    return false;
+        for (int i = 0; i < storage->recordCount() && !readBackDue; ++i)
+            readBackDue = storage->recordAtPosition(i)->isReadBackDue();
+    return readBackDue;
 }
 
 void VTixPhoneBook::readBackSent(const TReadBack& run)

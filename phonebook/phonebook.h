@@ -88,8 +88,10 @@ public:
     // another memory the device was switched off otherwise are not read
     // back (they count as written).
     bool nextReadBack(const std::string& device, TReadBack& run);
-    // Some write still owes its read-back.
+    // Some write still owes its read-back. Asked on every tick: the entries
+    // are looked through only after an entry's read-back changed.
     bool isReadBackDue() const;
+    void readBackChanged() { readBackScan = true; }
     // The run's read went: not asked again unless the device restarts.
     void readBackSent(const TReadBack& run);
     // The memory a restart took the device off refuses to be selected
@@ -306,4 +308,7 @@ private:
     bool storagesKnown = false;
     std::vector<TKeptEdit> keptEdits;
     bool forgetAtClear = false;
+    // isReadBackDue's last answer, and whether it is to be found anew.
+    mutable bool readBackScan = true;
+    mutable bool readBackDue = false;
 };

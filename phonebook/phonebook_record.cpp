@@ -4,6 +4,7 @@
 
 #include "foundation/tixutils_gsm.h"
 #include "foundation/tixutils_text.h"
+#include "phonebook/phonebook.h"
 #include "phonebook/phonebook_storage.h"
 
 namespace {
@@ -258,6 +259,7 @@ void VTixPhoneBookRecord::restoreEdits(const std::string& number, const std::str
 void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
 {
     edit = kept;
+    readBackChanged();
     edit.refusals = 0;
     edit.refusalText.clear();
     edit.cause = guRefused;
@@ -270,6 +272,19 @@ void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::stri
     TWritten& w = edit.written;
     w = {.owed = true, .again = w.again, .ucs2 = ucs2, .number = number, .text = held, .typed = typed,
          .formerNumber = deviceNumberText, .formerText = deviceText};
+    readBackChanged();
+}
+
+void VTixPhoneBookRecord::noteReadBackAsked()
+{
+    edit.written.asked = true;
+    readBackChanged();
+}
+
+void VTixPhoneBookRecord::readBackChanged()
+{
+    if (storage && storage->getModel())
+        storage->getModel()->readBackChanged();
 }
 
 void VTixPhoneBookRecord::noteRestart()
@@ -278,6 +293,7 @@ void VTixPhoneBookRecord::noteRestart()
         return;
     edit.written.restartSince = true;
     edit.written.asked = false;
+    readBackChanged();
 }
 
 void VTixPhoneBookRecord::verifyWritten()
@@ -286,6 +302,7 @@ void VTixPhoneBookRecord::verifyWritten()
         return;
     const TWritten w = edit.written;
     edit.written = {};
+    readBackChanged();
     const auto sameNumber = [](const std::string& a, const std::string& b) { return DialDigits(a) == DialDigits(b); };
     if (!w.restartSince) {
         // Kept shorter with no restart between: the device cuts names
@@ -320,6 +337,7 @@ void VTixPhoneBookRecord::giveUpUnseen(const std::string& text)
 {
     const TWritten w = edit.written;
     edit.written = {};
+    readBackChanged();
     if (!edit.numberModified && !edit.textModified) {
         deviceNumberText = w.formerNumber;
         setDeviceText(w.formerText);

@@ -186,7 +186,7 @@ public:
     bool readBackWantsUcs2() const { return edit.written.ucs2; }
     // Its read went (a read refused or left unanswered is not repeated
     // unless the device restarts), or none is to go.
-    void noteReadBackAsked() { edit.written.asked = true; }
+    void noteReadBackAsked();
     // The device may have restarted: a write not yet seen may be lost,
     // and is read back again.
     void noteRestart();
@@ -238,6 +238,8 @@ public:
 private:
     // The device number's digits and type byte.
     void splitDeviceNumber(std::string& digits, int& type) const;
+    // The read-back owed changed: the model is told.
+    void readBackChanged();
     // Edited values follow the device values where not modified; the
     // marks clear where they became equal; the memory is told.
     void syncEdits();
