@@ -541,37 +541,42 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
     } cases[] = {{{{2, 9}, {3, 2}, {9, 3}}, {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"}},
                  {{{1, 9}, {3, 1}, {2, 3}, {9, 2}},
                   {"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"}}};
-    for (const auto& c : cases) {
-        ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=9,* late 20000"}));
-        VTixPhoneBook& model = handler().getPhonebook();
-        model.setDisplayedStorage("SM");
-        const auto move = [&](int from, int to) {
-            model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
-                              std::to_string(to));
-        };
-        const TTranscript& t = rig->Sim().Transcript();
-        move(c.moves[0].first, 9);
-        const auto first = [](const std::string& l) { return l.starts_with("AT+CPBW=9,"); };
-        const auto sent = [&] { return std::ranges::any_of(t.Commands(), first); };
-        ASSERT_TRUE(rig->RunUntil(sent, 30000)) << t.ToText();
-        ASSERT_TRUE(rig->RunForDeviceTime(2000));
-        for (size_t i = 1; i < c.moves.size(); ++i)
-            move(c.moves[i].first, c.moves[i].second);
-        ASSERT_TRUE(rig->RunUntil([&] { return idle() && model.waitingWrites() == 0; }, 120000)) << t.ToText();
-        ASSERT_NO_FATAL_FAILURE(quietMinute());
-        std::vector<std::string> card, rows;
-        rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
-            for (const auto& [index, e] : d.phonebook.Find("SM")->entries)
-                card.push_back(std::to_string(index) + ":" + e.digits);
-        });
-        for (int i = 0; i < sm().recordCount(); ++i)
-            if (const VTixPhoneBookRecord* e = sm().recordAtPosition(i);
-                e->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
-                rows.push_back(std::to_string(e->getIndex()) + ":" + e->deviceDigits() + (e->isPending() ? "*" : ""));
-        EXPECT_EQ(card, c.held) << t.ToText();
-        EXPECT_EQ(rows, c.held);
-        rig.reset();
-    }
+    // Echoed when taken, and echoed at once with later lines taken meanwhile.
+    for (const std::string mode : {"late", "lag"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(mode + " " + c.held[1]);
+            ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=9,* " + mode + " 20000"}));
+            VTixPhoneBook& model = handler().getPhonebook();
+            model.setDisplayedStorage("SM");
+            const auto move = [&](int from, int to) {
+                model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex,
+                                  std::to_string(to));
+            };
+            const TTranscript& t = rig->Sim().Transcript();
+            move(c.moves[0].first, 9);
+            const auto first = [](const std::string& l) { return l.starts_with("AT+CPBW=9,"); };
+            const auto sent = [&] { return std::ranges::any_of(t.Commands(), first); };
+            ASSERT_TRUE(rig->RunUntil(sent, 30000)) << t.ToText();
+            ASSERT_TRUE(rig->RunForDeviceTime(2000));
+            for (size_t i = 1; i < c.moves.size(); ++i)
+                move(c.moves[i].first, c.moves[i].second);
+            ASSERT_TRUE(rig->RunUntil([&] { return idle() && model.waitingWrites() == 0; }, 120000))
+                << t.ToText();
+            ASSERT_NO_FATAL_FAILURE(quietMinute());
+            std::vector<std::string> card, rows;
+            rig->Sim().WithDevice([&](ModemSim::TDevice& d) {
+                for (const auto& [index, e] : d.phonebook.Find("SM")->entries)
+                    card.push_back(std::to_string(index) + ":" + e.digits);
+            });
+            for (int i = 0; i < sm().recordCount(); ++i)
+                if (const VTixPhoneBookRecord* e = sm().recordAtPosition(i);
+                    e->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+                    rows.push_back(std::to_string(e->getIndex()) + ":" + e->deviceDigits() +
+                                   (e->isPending() ? "*" : ""));
+            EXPECT_EQ(card, c.held) << t.ToText();
+            EXPECT_EQ(rows, c.held);
+            rig.reset();
+        }
 }
 
 // A phone in 8859-1 without UCS2: a number edited alone sends the name's bytes as read, unfolded.
