@@ -407,7 +407,9 @@ VCommandGuard::TLineKind VCommandGuard::takeEcho(uint32_t now, std::string_view 
 {
     // The echo's line ends with the answer's start; its bytes were taken
     // as they came, unless the line came whole.
-    auto owner = [&] { return std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == lastEchoId; }); };
+    auto owner = [&] {
+        return std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == lastEchoId; });
+    };
     auto it = owner();
     if (lastEchoId == 0 || it == queue.end()) {
         echoed(now, body);
@@ -471,7 +473,7 @@ void VCommandGuard::learnAnswerTime(const std::string& line, uint32_t took, bool
         deviceAnswerMs = took;
     else if (awaited)
         deviceAnswerMs = (deviceAnswerMs + took) / 2;
-    auto it = std::find_if(answerTimes.begin(), answerTimes.end(), [&](const auto& t) { return t.first == line; });
+    auto it = std::ranges::find(answerTimes, line, &std::pair<std::string, uint32_t>::first);
     if (it == answerTimes.end()) {
         if (took <= LineQuietMs)
             return;
@@ -487,7 +489,7 @@ void VCommandGuard::learnAnswerTime(const std::string& line, uint32_t took, bool
 
 uint32_t VCommandGuard::answerTime(const std::string& line) const
 {
-    const auto it = std::find_if(answerTimes.begin(), answerTimes.end(), [&](const auto& t) { return t.first == line; });
+    const auto it = std::ranges::find(answerTimes, line, &std::pair<std::string, uint32_t>::first);
     const uint32_t own = it == answerTimes.end() ? 0 : it->second;
     return std::min(std::max(own, deviceAnswerMs), MaxAnswerWaitMs);
 }

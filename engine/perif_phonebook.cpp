@@ -73,6 +73,10 @@ bool VPerifPhonebook::writeAwaited(const std::string& storage, int index) const
     const auto to = [&](const TOwnWrite& w) { return w.storage == storage && (index < 0 || w.index == index); };
     if (step == stepWrite && ownWrite.active && to(ownWrite))
         return true;
+    // A read on the line may show a write a restart cut.
+    if (step == stepRead && storage == currentStorageName() &&
+        (index < 0 || (index >= firstArg && index <= (argCount == 2 ? secondArg : firstArg))))
+        return true;
     const VCommandGuard& guard = modem().guard();
     return std::any_of(lateWrites.begin(), lateWrites.end(),
                        [&](const TLateWrite& late) { return to(late.write) && guard.owes(late.write.line); });
@@ -648,7 +652,15 @@ void VPerifPhonebook::deviceMayHaveRestarted()
     // Writes it took and no read has shown may be lost: the model has them
     // read back, a read-back the restart cut included. A restarted device
     // is in its default memory, whatever it was switched to: asked before
-    // anything of a memory goes to it.
+    // anything of a memory goes to it. A write whose result the restart cut
+    // may have been taken or not: it is read back too.
+    for (const TLateWrite& late : lateWrites) {
+        VTixPhoneBookStorage* storage = phonebook->storageByName(late.write.storage);
+        VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, false) : nullptr;
+        if (entry && !entry->isWriteUnseen())
+            entry->noteWritten(late.write.number, late.write.typed, late.write.text, false);
+    }
+    lateWrites.clear();
     phonebook->deviceRestarted();
     if (!phonebook->getDeviceStorage())
         return;

@@ -200,7 +200,8 @@ private:
     bool takeLate(const std::string& of, const std::string& line);
     // The device may still answer a write of the handler's own to that
     // position of the memory (-1: any): it is on the line, or its result
-    // is late and the device has not given it.
+    // is late and the device has not given it; or a read of it is on the
+    // line.
     bool writeAwaited(const std::string& storage, int index) const;
     // The device refused the own write outstanding (or left it
     // unanswered), saying `text`: the entry notes it; short of giving the

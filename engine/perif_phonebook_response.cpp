@@ -240,6 +240,10 @@ void VPerifPhonebook::takeEntry(std::string rest)
     VTixPhoneBookRecord* entry = phonebook->recordAt(index);
     if (!entry)
         return;
+    // Emptied while a write to it was cut by a restart (its content moved
+    // on): what the read shows stays to be emptied.
+    const bool cutEmptied = entry->mayHaveLostWrite() && entry->isPending() && entry->getEditedNumber().empty() &&
+                            entry->getEditedText().empty();
     Tixutils::CutSpaces(rest, " ");
     if (!Tixutils::CutPrefix(rest, ","))
         return;
@@ -300,8 +304,12 @@ void VPerifPhonebook::takeEntry(std::string rest)
         else if (!charset.ucs2())
             entry->setDeviceRawText(rawText, charset.current());
     }
-    // What the device holds there shows whether it kept a write it took.
-    entry->verifyWritten();
+    // What the device holds there shows whether it kept a write it took;
+    // one whose result a restart cut, found kept, is taken as its OK
+    // would have been.
+    const bool cut = entry->mayHaveLostWrite();
+    if (entry->verifyWritten() && cut)
+        entry->getStorage()->writeTaken(*entry, cutEmptied);
 }
 
 void VPerifPhonebook::heldNothing(VTixPhoneBookRecord& entry)

@@ -296,10 +296,10 @@ void VTixPhoneBookRecord::noteRestart()
     readBackChanged();
 }
 
-void VTixPhoneBookRecord::verifyWritten()
+bool VTixPhoneBookRecord::verifyWritten()
 {
     if (!edit.written.owed)
-        return;
+        return false;
     const TWritten w = edit.written;
     edit.written = {};
     readBackChanged();
@@ -311,7 +311,7 @@ void VTixPhoneBookRecord::verifyWritten()
         if (storage && sameNumber(deviceNumberText, w.number) && kept.size() < whole.size() &&
             whole.starts_with(kept) && whole.find_first_not_of(' ', kept.size()) != std::string_view::npos)
             storage->noteTextKept(int(kept.size()));
-        return;
+        return true;
     }
     // Missing: the position empty, or holding what it held before (where
     // that differs from what the device keeps of the write: a name it
@@ -321,16 +321,19 @@ void VTixPhoneBookRecord::verifyWritten()
                         !(sameNumber(w.formerNumber, w.number) && w.formerText == w.text);
     // Otherwise written, in whatever form the device keeps it; or edited
     // anew since, and that edit goes as it is.
-    if (!(empty || former) || edit.numberModified || edit.textModified)
-        return;
+    if (!(empty || former))
+        return true;
+    if (edit.numberModified || edit.textModified)
+        return false;
     restoreEdits(w.number, w.typed);
     markPending(false);
     if (!w.again) {
         edit.written.again = true;
-        return;
+        return false;
     }
     giveUp(std::string());
     edit.cause = guNotKept;
+    return false;
 }
 
 void VTixPhoneBookRecord::giveUpUnseen(const std::string& text)

@@ -197,8 +197,9 @@ public:
     // not what the device keeps of the write) is committed again as
     // typed, once; missing a second time, it is given up (guNotKept). Any
     // other values, a number as written with its name kept shorter or
-    // converted included, count as written.
-    void verifyWritten();
+    // converted included, count as written. True when the device holds a
+    // write that was owed.
+    bool verifyWritten();
     // A write a restart may have swallowed cannot be read back (its memory
     // refuses to be selected): what the device holds is not known, the
     // entry shows what it held before and the write as an edit given up

@@ -166,10 +166,11 @@ bool VTixPhoneBookStorage::nextWrite(int& position)
 {
     if (failures >= MaxFailures)
         return false;
-    // One whose write the device may still take waits for its result.
+    // One whose write the device may still take waits for its result, or
+    // for the read that shows whether it took it.
     for (int i = int(records.size()) - 1; i >= writeCursor && i >= 0; --i)
-        if (VTixPhoneBookRecord* entry = records[size_t(i)].get();
-            entry->isEmptyPending() && !(model && model->writeAwaited(name, entry->getIndex())))
+        if (VTixPhoneBookRecord* entry = records[size_t(i)].get(); entry->isEmptyPending() &&
+            !entry->isWriteUnseen() && !(model && model->writeAwaited(name, entry->getIndex())))
             removeRecord(entry);
     if (!limitsKnown) {
         position = -1;
@@ -245,7 +246,7 @@ bool VTixPhoneBookStorage::settleMove(VTixPhoneBookRecord& entry)
     case mwRound:
         // A write the device may still take could be the step that ends
         // the round; otherwise they would wait for each other for ever.
-        if (model && model->writeAwaited(name, -1))
+        if ((model && model->writeAwaited(name, -1)) || writeUnsettled())
             return true;
         for (VTixPhoneBookRecord* member : moveRound(entry))
             member->giveUpMoveRound();
@@ -295,6 +296,11 @@ void VTixPhoneBookStorage::writeTaken(VTixPhoneBookRecord& at, bool emptied)
         recordChanged(&from);
         return;
     }
+}
+
+bool VTixPhoneBookStorage::writeUnsettled() const
+{
+    return std::ranges::any_of(records, [](const auto& r) { return r->mayHaveLostWrite() && r->isReadBackDue(); });
 }
 
 int VTixPhoneBookStorage::firstFreeIndex(int index) const

@@ -532,19 +532,24 @@ TEST_F(PhonebookFaults, LateAnswersAreTakenByTheLinesTheyAnswer)
 // Moves typed while the device's OK of the first one's write comes 20 s late (it took the write at once): a swap
 // through a free position and a ring of three through one. The round they seem to form waits for that OK; then the
 // move the device took is finished and the rest goes in order: each entry once on the card, the rows as it holds them.
+// A power dip that cuts the OK (answered No): the read-back of the write it cut shows the move taken, the same.
 TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEntryOnce)
 {
     device.phonebooks.Find("SM")->entries[3] = {"604000003", 129, u"Eva"};
     const struct {
         std::vector<std::pair<int, int>> moves;
         std::vector<std::string> held;  // index:digits on the card at the end
+        bool dip = false;
     } cases[] = {{{{2, 9}, {3, 2}, {9, 3}}, {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"}},
                  {{{1, 9}, {3, 1}, {2, 3}, {9, 2}},
-                  {"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"}}};
+                  {"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"}},
+                 {{{2, 9}, {3, 2}, {9, 3}},
+                  {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"},
+                  true}};
     // Echoed when taken, and echoed at once with later lines taken meanwhile.
     for (const std::string mode : {"late", "lag"})
         for (const auto& c : cases) {
-            SCOPED_TRACE(mode + " " + c.held[1]);
+            SCOPED_TRACE(mode + " " + c.held[1] + (c.dip ? " dip" : ""));
             ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=9,* " + mode + " 20000"}));
             VTixPhoneBook& model = handler().getPhonebook();
             model.setDisplayedStorage("SM");
@@ -560,6 +565,9 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
             ASSERT_TRUE(rig->RunForDeviceTime(2000));
             for (size_t i = 1; i < c.moves.size(); ++i)
                 move(c.moves[i].first, c.moves[i].second);
+            rig->window.defaultAnswer = W::IDNO;
+            if (c.dip)
+                rig->Sim().RunScriptLine("at 3000 poweron");
             ASSERT_TRUE(rig->RunUntil([&] { return idle() && model.waitingWrites() == 0; }, 120000))
                 << t.ToText();
             ASSERT_NO_FATAL_FAILURE(quietMinute());
