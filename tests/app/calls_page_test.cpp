@@ -264,7 +264,8 @@ TEST_F(CallsPage, AnAnswerGoesOnceTheLineIsFreeAndNotAfterTheRingStopped)
         for (size_t i = from; i < entries.size(); ++i) {
             if (entries[i].direction == ModemSim::TDirection::Sent && entries[i].data.find("OK") != std::string::npos)
                 lastAnswer = entries[i].ms;
-            if (entries[i].direction == ModemSim::TDirection::Received && entries[i].data.find("ATA") != std::string::npos)
+            if (entries[i].direction == ModemSim::TDirection::Received &&
+                entries[i].data.find("ATA") != std::string::npos)
                 return std::pair<int64_t, int64_t>(entries[i].ms, lastAnswer);
         }
         return std::pair<int64_t, int64_t>(-1, lastAnswer);

@@ -501,7 +501,8 @@ TEST_F(Config, TheDeviceIsPutBackInItsOwnSetBeforeThePortCloses)
         w().BtnDisCon->click();  // "Pripojit": set up and read anew
         const auto withText = [&, opened = sent.size()] {  // the first command with text since
             const std::vector<std::string> now = sim->Transcript().Commands();
-            const auto it = std::find_if(now.begin() + long(opened), now.end(), [](auto& c) { return c.find('"') != c.npos; });
+            const auto it =
+                std::find_if(now.begin() + long(opened), now.end(), [](auto& c) { return c.find('"') != c.npos; });
             return it == now.end() ? std::string() : *it;
         };
         if (row.slow)

@@ -346,8 +346,8 @@ TEST_F(AlarmOnSim, ATimeWrittenBeforeALateReadKeepsTheDevicesText)
         << sim->Transcript().ToText();
     w().EditCALAofs->setText("2h");
     w().BtnCALAWrite->click();
-    ASSERT_TRUE(RunUntilOnDeviceTime([&] { return !AlarmWrites().empty() && !cala.isWriteRequested() && !cala.isBusy(); },
-                                     60000))
+    ASSERT_TRUE(RunUntilOnDeviceTime(
+        [&] { return !AlarmWrites().empty() && !cala.isWriteRequested() && !cala.isBusy(); }, 60000))
         << sim->Transcript().ToText();
     ASSERT_TRUE(RunForDeviceTime(8000));
     // The time as edited, two hours ahead, not the device's of 2030.

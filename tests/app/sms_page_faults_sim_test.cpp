@@ -225,7 +225,8 @@ TEST_F(SmsPageFaults, ASendWhileTheSignalAnswersLateGoesAloneAfterTheQueuedPolls
         if (entries[i].direction == ModemSim::TDirection::Command && entries[i].data.rfind("AT+CMGS=", 0) == 0)
             break;
         taken += entries[i].direction == ModemSim::TDirection::Command && entries[i].data == "AT+CSQ";
-        answered += entries[i].direction == ModemSim::TDirection::Sent && entries[i].data.find("+CSQ:") != std::string::npos;
+        answered += entries[i].direction == ModemSim::TDirection::Sent &&
+                    entries[i].data.find("+CSQ:") != std::string::npos;
     }
     EXPECT_EQ(answered, taken) << sim->Transcript().ToText();
 }

@@ -224,9 +224,10 @@ TEST(CommandGuard, TheTextAfterAPromptStartsTheWaitForItsAnswerAgain)
 }  // namespace
 
 // Late answers of lines given up and sent again: the echo of an earlier
-// line and its result end nothing (no handler is shown them). Each line names the line it answers (a report
-// meanwhile none), the late result is kept for the handler whose line it
-// is. A probe's echo and an echo the line garbled are the last line's.
+// line and its result end nothing (no handler is shown them). Each line
+// names the line it answers (a report meanwhile none), the late result is
+// kept for the handler whose line it is. A probe's echo and an echo the
+// line garbled are the last line's.
 TEST(CommandGuard, TheAnswerAfterAnEarlierLinesEchoEndsNothing)
 {
     G guard;
@@ -270,8 +271,9 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     G guard;
     guard.reset(kT0);
     const std::pair<const char*, G::TLineKind> lines[] = {
-        {"AT^SBC?\r\r\n", G::lkLateEcho}, {"AT+CMGR=4\r\r\n", G::lkEcho}, {"+CREG: 1\r\n", G::lkUnsolicited}, {"^SBC: 50,0,0\r\n", G::lkUnsolicited},
-        {"OK\r\n", G::lkLate},           {"+CMGR: 0,,22\r\n", G::lkInfo},    {"OK\r\n", G::lkFinal}};
+        {"AT^SBC?\r\r\n", G::lkLateEcho}, {"AT+CMGR=4\r\r\n", G::lkEcho},   {"+CREG: 1\r\n", G::lkUnsolicited},
+        {"^SBC: 50,0,0\r\n", G::lkUnsolicited}, {"OK\r\n", G::lkLate}, {"+CMGR: 0,,22\r\n", G::lkInfo},
+        {"OK\r\n", G::lkFinal}};
     guard.sent(kT0, "AT^SBC?\r");
     guard.sent(kT0 + 800, "AT+CMGR=4\r");
     for (const auto& [line, kind] : lines)
