@@ -136,6 +136,10 @@ private:
     void takeStorageList(std::string rest);
     void takeIndexRange(std::string rest);
     void takeEntry(std::string rest);
+    // The name of an entry as read: `text` in the code page, `rawText` as
+    // the device sent it, to be kept where the text does not give it back.
+    void takeEntryText(VTixPhoneBookRecord& entry, const std::string& text, const std::string& rawText,
+                       bool keepRaw);
     // The device holds nothing at the entry's position (a read gave none,
     // or "NO ENTRY"): the entry goes, unless it holds a write the device
     // took and may have lost with a restart, which is written again.

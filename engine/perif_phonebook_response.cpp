@@ -293,23 +293,28 @@ void VPerifPhonebook::takeEntry(std::string rest)
     // with a number is the device's text as well.
     bool keepRaw = false;
     const std::string text = nameFromDevice(rawText, quoted, keepRaw);
-    if (!text.empty() || (textGiven && !number.empty())) {
-        entry->setDeviceText(text);
-        // Kept as it came where the text does not give it back (UCS2
-        // letters the code page lacks; the bytes of a set of the
-        // device's own, which a write would fold), to go back so while
-        // not edited.
-        if (keepRaw)
-            entry->setDeviceRawText(rawText);
-        else if (!charset.ucs2())
-            entry->setDeviceRawText(rawText, charset.current());
-    }
+    if (!text.empty() || (textGiven && !number.empty()))
+        takeEntryText(*entry, text, rawText, keepRaw);
     // What the device holds there shows whether it kept a write it took;
     // one whose result a restart cut, found kept, is taken as its OK
     // would have been.
     const bool cut = entry->mayHaveLostWrite();
     if (entry->verifyWritten() && cut)
         entry->getStorage()->writeTaken(*entry, cutEmptied);
+}
+
+void VPerifPhonebook::takeEntryText(VTixPhoneBookRecord& entry, const std::string& text, const std::string& rawText,
+                                    bool keepRaw)
+{
+    const VDeviceCharset& charset = modem().charset();
+    entry.setDeviceText(text);
+    // Kept as it came where the text does not give it back (UCS2 letters
+    // the code page lacks; the bytes of a set of the device's own, which a
+    // write would fold), to go back so while not edited.
+    if (keepRaw)
+        entry.setDeviceRawText(rawText);
+    else if (!charset.ucs2())
+        entry.setDeviceRawText(rawText, charset.current());
 }
 
 void VPerifPhonebook::heldNothing(VTixPhoneBookRecord& entry)

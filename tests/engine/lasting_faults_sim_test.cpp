@@ -201,11 +201,12 @@ TEST_F(LastingFault, AFloodTogetherWithANeverAnsweredOperatorLeavesNoSilence)
 // ---- 4. Every answer seconds late ------------------------------------------
 
 // One command at a time, each waited for as long as the device takes: the
-// start takes its answers' time, twice the usual run.
+// start takes the sum of its answers' times (some 50 commands, 3-8 s each:
+// the messages are listed after about 270 s), three times the usual run.
 TEST_F(LastingFault, AnswersSecondsLateSlowTheProgramDownButTheValuesCome)
 {
     ASSERT_NO_FATAL_FAILURE(start(Tc35With("* lag 3000-8000")));
-    ASSERT_NO_FATAL_FAILURE(run(2 * kRunMs));
+    ASSERT_NO_FATAL_FAILURE(run(3 * kRunMs));
 
     expectNoRepeat();
     int rssi = -1, ber = -1;
