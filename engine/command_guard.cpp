@@ -199,11 +199,14 @@ uint32_t Later(uint32_t a, uint32_t b)
     return int32_t(b - a) > 0 ? b : a;
 }
 
-// A registration report ("+CREG: <stat>[,<lac>,<ci>]") against the read's
-// answer, which names the setting first ("+CREG: <n>,<stat>...").
+// A report of a name the program also reads, told apart from the read's
+// answer by its form: a registration report ("+CREG: <stat>[,<lac>,<ci>]")
+// against the read's, which names the setting first ("+CREG: <n>,<stat>"),
+// and the battery's warning ("^SBC: Undervoltage") against the read's
+// numbers and the test's ranges.
 bool IsReportForm(const std::string& name, std::string_view body)
 {
-    if (name != "+CREG" && name != "+CGREG")
+    if (name != "+CREG" && name != "+CGREG" && name != "^SBC")
         return false;
     const size_t colon = body.find(':');
     if (colon == std::string_view::npos)
@@ -211,6 +214,8 @@ bool IsReportForm(const std::string& name, std::string_view body)
     std::string_view value = body.substr(colon + 1);
     while (!value.empty() && value[0] == ' ')
         value.remove_prefix(1);
+    if (name == "^SBC")
+        return !value.empty() && ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z'));
     bool readAnswer = false;
     int mode = 0, stat = 0, lac = 0, cell = 0;
     return VPerifCREG::ParseValue(std::string(value), readAnswer, mode, stat, lac, cell, true) && !readAnswer;
@@ -226,14 +231,22 @@ bool AnswersWithoutName(const std::vector<std::string>& names)
            });
 }
 
+// A command after whose result the device may echo otherwise: the echo
+// switch itself, and the ones that load a stored profile.
+bool ChangesEcho(std::string_view line)
+{
+    return StartsIC(line, "ATE") || StartsIC(line, "ATZ") || StartsIC(line, "AT&F");
+}
+
 }  // namespace
 
 void VCommandGuard::reset(uint32_t now)
 {
     queue.clear();
     lastCommand.clear();
-    echoOn = true;
-    echoesAhead = false;
+    echoing = ecUnknown;
+    namedQueries = 0;
+    syncAnswer = false;
     restartCut = false;
     lastOwnAt = headMovedAt = now;
     lastEchoId = lastInfoId = 0;
@@ -256,6 +269,12 @@ VCommandGuard::TEntry* VCommandGuard::current()
     return const_cast<TEntry*>(std::as_const(*this).current());
 }
 
+bool VCommandGuard::syncOnLine() const
+{
+    const TEntry* c = current();
+    return c && c->sync;
+}
+
 bool VCommandGuard::answering() const
 {
     const TEntry* c = current();
@@ -272,7 +291,7 @@ bool VCommandGuard::whole(const TEntry& e) const
     return e.expectedLines > 0 ? e.infoLines >= e.expectedLines : e.atOnce && e.infoLines > 0;
 }
 
-void VCommandGuard::sent(uint32_t now, std::string_view line)
+void VCommandGuard::sent(uint32_t now, std::string_view line, bool sync)
 {
     const std::string_view text = WithoutLineEnd(line);
     const std::string_view body = EchoBody(text);
@@ -290,10 +309,11 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
         const TEntry* c = current();
         e.abortsCall = c && c->call;
         // Left without its result: what the device still answers it is late.
-        // A probe owed is the link watcher's only, and a device that does not
-        // echo gives no mark of where the next answer starts: both leave.
+        // A probe owed is the link watcher's only; an answer the quiet ended
+        // leaves once the device echoes a later line, or, from a device that
+        // does not echo, now: both leave.
         for (auto it = queue.begin(); it != queue.end();) {
-            if (it->probe || (!echoOn && (it->ended || (it->late && whole(*it))))) {
+            if (it->probe || (echoing == ecOff && it->ended)) {
                 it = remove(it, now);
                 continue;
             }
@@ -316,6 +336,7 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
         for (auto it = queue.begin(); it != queue.end();)
             it = it->probe ? remove(it, now) : std::next(it);
     }
+    e.sync = sync && !probe;
     e.id = ++lastId;
     queue.push_back(std::move(e));
     if (queue.size() > MaxOwed)
@@ -325,6 +346,7 @@ void VCommandGuard::sent(uint32_t now, std::string_view line)
 VCommandGuard::TLineKind VCommandGuard::received(uint32_t now, std::string_view line)
 {
     answered.clear();
+    syncAnswer = false;
     if (IsRestartLine(line)) {
         restarted(now);
         return kind = lkUnsolicited;
@@ -365,8 +387,7 @@ void VCommandGuard::dropDone(TQueue::iterator it, uint32_t now)
 {
     const uint32_t id = it->id;
     for (auto e = queue.begin(); e != queue.end() && e->id != id;) {
-        const bool done = e->probe || e->ended || !e->echoed ||
-                          (e->late && whole(*e) && Utils::IsTickElapsed(e->lastLineAt, LineQuietMs, now));
+        const bool done = e->probe || e->ended || !e->echoed;
         e = done ? remove(e, now) : std::next(e);
     }
 }
@@ -382,7 +403,7 @@ void VCommandGuard::echoed(uint32_t now, std::string_view text)
         it = std::prev(queue.end());
     if (it == queue.end())
         return;
-    echoOn = true;
+    echoing = ecOn;
     // A device that echoes a line has taken it: what it finished before
     // leaves, and so do the lines before it that it never echoed (it never
     // got them). Earlier lines echoed and still unanswered may be owed yet:
@@ -393,9 +414,6 @@ void VCommandGuard::echoed(uint32_t now, std::string_view text)
     it->echoed = true;
     it->echoAt = it->lastLineAt = lastOwnAt = now;
     lastEchoId = id;
-    if (!echoesAhead && !it->probe)
-        for (auto e = queue.begin(); e->id != id; ++e)
-            e->passed = e->echoed;
     // The device came to the probe: what was given up before it is not
     // answered any more.
     if (it->probe)
@@ -416,38 +434,38 @@ VCommandGuard::TLineKind VCommandGuard::takeEcho(uint32_t now, std::string_view 
         it = owner();
     }
     lastEchoId = 0;
+    if (it != queue.end())
+        syncAnswer = it->sync;
     if (it == queue.end() || it->probe || &*it == current())
         return lkEcho;
     answered = it->line;
     return lkLateEcho;
 }
 
-bool VCommandGuard::mayTakeOk(const TEntry& e) const
-{
-    // A bare OK ends no read whose line has not come.
-    return !e.abortsCall && (e.expectedLines == 0 || e.infoLines > 0);
-}
-
 VCommandGuard::TLineKind VCommandGuard::takeFinal(uint32_t now, std::string_view line)
 {
-    const bool ok = line == "OK\r\n";
-    auto it = std::find_if(queue.begin(), queue.end(),
-                           [&](const TEntry& e) { return !e.passed && (ok ? mayTakeOk(e) : !e.abortsCall); });
-    // None can take it: the oldest, answered without its line.
-    if (it == queue.end())
-        it = std::find_if(queue.begin(), queue.end(), [](const TEntry& e) { return !e.abortsCall; });
+    // The oldest line owed: the device answers in order, a read too (a
+    // position with nothing in it answers a bare "OK"). A command that
+    // aborted a call gets the call's result alone.
+    auto it = std::find_if(queue.begin(), queue.end(), [](const TEntry& e) { return !e.abortsCall; });
     if (it == queue.end())
         return lkFinal;
-    learnEchoesAhead(*it);
+    // A device that echoes has answered no line it has not echoed, and
+    // echoes come in order: none after it is echoed either. Its probe
+    // aside, whose any answer shows the device is there.
+    if (echoing == ecOn && !it->echoed && !it->probe)
+        return lkStray;
+    learnEchoing(*it);
     // How long the device took over it once it had it.
     const uint32_t took = now - Later(it->echoed ? it->echoAt : it->sentAt, headMovedAt);
     it = dropBefore(it, now);
     const TEntry e = std::move(*it);
     remove(it, now);
     lastOwnAt = now;
-    if (!e.echoed && !e.probe)
-        echoOn = false;
+    if (ChangesEcho(e.line))
+        echoing = ecUnknown;
     answered = e.line;
+    syncAnswer = e.sync;
     // The probe's answer ends every wait; the command's own ends it.
     if (e.probe)
         return lkFinal;
@@ -542,25 +560,65 @@ VCommandGuard::TLineKind VCommandGuard::takeInfo(uint32_t now, std::string_view 
         it = std::find_if(queue.begin(), queue.end(), [&](const TEntry& e) { return e.id == id; });
     } else if (!name.empty()) {
         // A line named as a later entry: the device has passed the ones before.
-        if (!it->echoed)
-            echoOn = false;
+        learnEchoing(*it);
+        noteNamedAnswer(*it);
         it = dropBefore(it, now);
     }
-    learnEchoesAhead(*it);
     ++it->infoLines;
     it->lastLineAt = lastOwnAt = now;
     lastInfoId = it->id;
     answered = it->line;
+    syncAnswer = it->sync;
     return &*it == current() ? lkInfo : lkUnsolicited;
 }
 
-void VCommandGuard::learnEchoesAhead(const TEntry& taker)
+void VCommandGuard::learnEchoing(const TEntry& taker)
 {
-    if (!taker.passed)
-        return;
-    echoesAhead = true;
-    for (TEntry& e : queue)
-        e.passed = false;
+    // The probe's line after ESC or NUL tells nothing of the commands'.
+    if (!taker.probe)
+        echoing = taker.echoed ? ecOn : ecOff;
+}
+
+void VCommandGuard::noteNamedAnswer(const TEntry& taker)
+{
+    for (size_t i = 0; i < SyncQueries.size(); ++i)
+        if (taker.line == SyncQueries[i])
+            namedQueries |= 1u << i;
+}
+
+bool VCommandGuard::GivenUpOwed(const TEntry& e)
+{
+    return e.late && !e.ended && !e.probe && !e.abortsCall;
+}
+
+bool VCommandGuard::unsure() const
+{
+    return std::any_of(queue.begin(), queue.end(), GivenUpOwed);
+}
+
+bool VCommandGuard::givenUpInTime(uint32_t now) const
+{
+    const auto it = std::find_if(queue.begin(), queue.end(), GivenUpOwed);
+    if (it == queue.end())
+        return false;
+    const uint32_t since = Later(it->echoed ? it->echoAt : it->sentAt, headMovedAt);
+    return !Utils::IsTickElapsed(since, answerTime(it->line) + LineQuietMs, now);
+}
+
+std::string VCommandGuard::syncQuery() const
+{
+    // Its answer's line would go to an owed line of its name.
+    const auto free = [&](const char* query) {
+        const std::string name = NamesOf(query).front();
+        return std::none_of(queue.begin(), queue.end(), [&](const TEntry& e) {
+            return e.withLines && !e.ended && std::find(e.names.begin(), e.names.end(), name) != e.names.end();
+        });
+    };
+    for (const bool known : {true, false})
+        for (size_t i = 0; i < SyncQueries.size(); ++i)
+            if ((!known || (namedQueries >> i & 1u)) && free(SyncQueries[i]))
+                return SyncQueries[i];
+    return {};
 }
 
 void VCommandGuard::restarted(uint32_t now)
@@ -568,6 +626,8 @@ void VCommandGuard::restarted(uint32_t now)
     queue.clear();
     headMovedAt = now;
     restartCut = true;
+    // It starts as its stored profile says.
+    echoing = ecUnknown;
 }
 
 void VCommandGuard::pduLine(uint32_t now)
@@ -603,6 +663,7 @@ void VCommandGuard::endByQuiet(uint32_t)
     c->late = c->ended = true;
     kind = lkFinal;
     answered = c->line;
+    syncAnswer = c->sync;
 }
 
 void VCommandGuard::giveUp()
@@ -635,11 +696,15 @@ bool VCommandGuard::waitOver(uint32_t limit, uint32_t now) const
     // lines before it: each line it answers starts the wait anew.
     bool copyAhead = false;
     for (const TEntry& e : queue) {
-        if (&e == c || !echoOn)
+        if (&e == c || echoing != ecOn)
             break;
-        // A line the device has not echoed is none it works on, nor one
-        // it has passed.
-        if (e.ended || e.probe || !e.echoed || e.passed)
+        // A line the device has not echoed is none it works on. One that
+        // echoed this line too may have lost the earlier line's answer:
+        // past the time it takes over a line, that line is taken for lost.
+        if (e.ended || e.probe || !e.echoed)
+            continue;
+        if (c->echoed &&
+            Utils::IsTickElapsed(Later(e.echoAt, headMovedAt), std::max(limit, answerTime(e.line) + LineQuietMs), now))
             continue;
         if (e.line != c->line)
             return false;  // the device works through another line first
@@ -648,7 +713,7 @@ bool VCommandGuard::waitOver(uint32_t limit, uint32_t now) const
     uint32_t since = Later(c->sentAt, headMovedAt);
     if (c->echoed)
         since = Later(since, c->echoAt);
-    else if (copyAhead && echoOn)
+    else if (copyAhead)
         return false;  // it echoes this copy once it takes it
     // A line the device was seen to answer late is given that long.
     return Utils::IsTickElapsed(since, std::max(limit, answerTime(c->line) + LineQuietMs), now);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -13,19 +14,30 @@
 //
 // The record is ordered: every command line sent and not yet answered,
 // oldest first. A device answers in the order it was sent, however late,
-// so each line it sends goes to the oldest entry it can belong to:
+// so each line it sends goes to the oldest entry that can have answered:
 //  - an information line to the oldest entry whose command it names (or,
 //    without a name, to the oldest whose answer has none); a report of the
 //    same name tells itself apart by its form ("+CREG: 1" against the
-//    read's "+CREG: 0,1") and answers nothing;
+//    read's "+CREG: 0,1", "^SBC: Undervoltage" against "^SBC: 0,80,120")
+//    and answers nothing. A line named as a later entry is the one proof
+//    that the device is past the entries before it: they leave;
 //  - a final result ("OK", "ERROR", "+CME ERROR: ", "+CMS ERROR: ",
-//    "COMMAND NOT SUPPORT") to the oldest entry it can end: a bare "OK"
-//    ends no read whose line has not come yet; a call result ("NO
-//    CARRIER", "CONNECT", ...) only a dial or an answer;
+//    "COMMAND NOT SUPPORT") to the oldest entry, a read too (a position
+//    with nothing in it answers a bare "OK"); where the device echoes,
+//    never to a line whose echo has not come: then it is no owed line's.
+//    A call result ("NO CARRIER", "CONNECT", ...) goes only to a dial or
+//    an answer;
 //  - an echo to the oldest copy of its line not yet echoed: a mark of the
-//    line the device has taken.
-// Entries older than the one a line goes to were skipped by the device:
-// lost, they leave the record.
+//    line the device has taken, never of what it has finished (a device
+//    may echo at once and answer later). Lines before it never echoed the
+//    device never got: they leave.
+//
+// A line given up without its result leaves the record unsure: a result
+// that can be that line's is its own, but if the device lost its answer,
+// the next line's result would be taken for it. Until a named answer shows
+// where the device is (`unsure`), the link watcher holds the handlers back
+// and asks a query of its own (`syncQuery`): an extra command where a line
+// was lost, never a result given to the wrong line.
 //
 // The command on the line is the newest entry while its wait lasts. It
 // ends on its own final result; on the quiet after the last line of an
@@ -48,9 +60,10 @@ class VCommandGuard {
 public:
     // lkLate: the final result of an entry whose wait is over; lkLateEcho:
     // the echo of such an entry (or of a copy sent again since); lkCut: a
-    // final result after the device restarted, of a command it lost. No
-    // handler is shown these three.
-    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate, lkLateEcho, lkCut };
+    // final result after the device restarted, of a command it lost;
+    // lkStray: a final result of no line the device owes (none echoed by a
+    // device that echoes). No handler is shown these four.
+    enum TLineKind { lkIgnored, lkEcho, lkInfo, lkFinal, lkUnsolicited, lkLate, lkLateEcho, lkCut, lkStray };
 
     // Quiet after the last line of a whole answer that ends it: below every
     // handler's own wait for an answer (700 ms the shortest), so the value
@@ -94,8 +107,9 @@ public:
     // A line was written (with its CR). Lines starting with "AT" are
     // commands; "AT" after ESC or NUL is the link watcher's probe, owed
     // like a command but never the command on the line; anything else
-    // (text after a prompt) leaves the record as it is.
-    void sent(uint32_t now, std::string_view line);
+    // (text after a prompt) leaves the record as it is. `sync`: the query
+    // that finds where the device is (syncQuery).
+    void sent(uint32_t now, std::string_view line, bool sync = false);
     // A whole received line (with its CR LF): what it is, and which entry
     // it answers. Kept for the handlers' broadcast (lastKind, answerOf).
     TLineKind received(uint32_t now, std::string_view line);
@@ -124,10 +138,13 @@ public:
     bool withinOwnWait(uint32_t now) const;
     // The command on the line may be sent again: the device has had it for
     // more than `limit` with nothing of its answer (it echoed it, or, without
-    // an echo, came to it), and it works through no other line before it.
-    // A copy the device has not taken yet (a device that echoes only what
-    // it takes, busy with an earlier line) is waited for, not sent again:
-    // its repeats would pile up in the device. True with nothing on the line.
+    // an echo, came to it), and it works through no other line before it
+    // (one it echoed and has not answered; where it echoed this line too,
+    // only within the time it takes over a line: past it, that line's
+    // answer is taken for lost). A copy the device has not taken yet (a
+    // device that echoes only what it takes, busy with an earlier line) is
+    // waited for, not sent again: its repeats would pile up in the device.
+    // True with nothing on the line.
     bool waitOver(uint32_t limit, uint32_t now) const;
 
     // A command awaits its end.
@@ -154,7 +171,23 @@ public:
     };
     const TLate& lastLate() const { return late; }
     // The device echoes the commands (as far as seen).
-    bool echoes() const { return echoOn; }
+    bool echoes() const { return echoing == ecOn; }
+    // A line given up may still be answered: whose the next bare result
+    // is, only a named answer tells (or its own result, once it comes).
+    bool unsure() const;
+    // The oldest such line is still in its time: the device has had it for
+    // less than it was seen to take over a line (a slow device answers it
+    // before a query sent now could be answered).
+    bool givenUpInTime(uint32_t now) const;
+    // A query whose answer names it, to find where the device is while the
+    // record is unsure: one no owed line names (its answer would go to
+    // that line), one the device has answered so on this connection where
+    // there is such; "" when none is left.
+    std::string syncQuery() const;
+    // The line being broadcast is the echo or answer of such a query.
+    bool answersSync() const { return syncAnswer; }
+    // Such a query is the command on the line.
+    bool syncOnLine() const;
     // Lines the device owes (for tests and the terminal's reader).
     size_t owed() const { return queue.size(); }
     // The device may still answer this sent line (upper case, without CR):
@@ -182,11 +215,8 @@ private:
         // result may still follow, nothing else of it.
         bool ended = false;
         bool echoed = false;
-        // Echoed, unanswered, and the device has echoed a later line since:
-        // a device that takes a line only once done with the one before has
-        // finished it. Only a line of its own name still goes to it (and
-        // shows the device echoes ahead); a bare result goes to a later one.
-        bool passed = false;
+        // The query that finds where the device is.
+        bool sync = false;
         // A dial, an answer: ended by a call result.
         bool call = false;
         // A dial, search or send: only lines naming it are its own.
@@ -210,16 +240,14 @@ private:
     const TEntry* current() const;
     TEntry* current();
     bool whole(const TEntry& e) const;
-    bool mayTakeOk(const TEntry& e) const;
     bool mayTakeInfo(const TEntry& e, const std::string& name) const;
-    // Entries before `it` that are done (ended, never echoed, or late with
-    // the whole answer and quiet since) leave: the device echoed a later line.
+    // Entries before `it` that are done (ended by the quiet after their
+    // answer, or never echoed) leave: the device echoed a later line. One
+    // given up whose result has not come stays: the device may echo ahead.
     void dropDone(TQueue::iterator it, uint32_t now);
     // Everything before `it` was skipped by the device.
     TQueue::iterator dropBefore(TQueue::iterator it, uint32_t now);
     TQueue::iterator remove(TQueue::iterator it, uint32_t now);
-    // A line went to an entry marked passed: the device echoes ahead.
-    void learnEchoesAhead(const TEntry& taker);
     TLineKind takeEcho(uint32_t now, std::string_view body);
     TLineKind takeFinal(uint32_t now, std::string_view line);
     TLineKind takeCallResult(uint32_t now, std::string_view line);
@@ -233,13 +261,23 @@ private:
     // over any (0: quick).
     uint32_t answerTime(const std::string& line) const;
 
+    // Whether the device echoes: unknown until its first answer shows it,
+    // and again after a command that may change it (ATE, ATZ, AT&F).
+    enum TEchoing { ecUnknown, ecOn, ecOff };
+    // The entry a line goes to has told whether the device echoes.
+    void learnEchoing(const TEntry& taker);
+    // Given up (or left) before its result came, and still to be answered.
+    static bool GivenUpOwed(const TEntry& e);
+    // The query lines syncQuery chooses from, and which of them the device
+    // answered with a named line on this connection.
+    static constexpr std::array<const char*, 3> SyncQueries{"AT+CSQ", "AT+CPIN?", "AT+CMEE?"};
+    void noteNamedAnswer(const TEntry& taker);
+
     TQueue queue;
     std::string lastCommand;
-    bool echoOn = true;
-    // The device was seen to answer a line after echoing a later one: it
-    // echoes at once and answers in order later, and an echo tells nothing
-    // of the lines before.
-    bool echoesAhead = false;
+    TEchoing echoing = ecUnknown;
+    unsigned namedQueries = 0;
+    bool syncAnswer = false;
     // "^SYSSTART" came after the last line was sent.
     bool restartCut = false;
     // When the device last sent a line of what it owes, or a command went

@@ -68,7 +68,8 @@ bool VPerifActive::isSettled() const { return state == stSettled; }
 bool VPerifActive::isAnswering() const
 {
     // A check owed before anything else is no silence: the device answers.
-    return state == stAwaitingResult || state == stSettling || state == stSettled || state == stCheckFirst;
+    return state == stAwaitingResult || state == stSettling || state == stSettled || state == stCheckFirst ||
+           state == stSyncFirst;
 }
 // A device that stopped answering is not being connected: it does not answer.
 bool VPerifActive::isChecking() const { return state != stProbing && state != stSettled && !away; }
@@ -82,8 +83,21 @@ void VPerifActive::setState(TState newState)
 void VPerifActive::toSettled()
 {
     // A check owed before anything else goes while the line is free; not
-    // in a data call, whose exchange nothing may hold up.
-    state = checkFirstOwed() && owner->getMode() == 0 ? stCheckFirst : stSettled;
+    // in a data call, whose exchange nothing may hold up. The check's
+    // answer names it: it finds where the device is too.
+    if (owner->getMode() != 0)
+        state = stSettled;
+    else
+        state = checkFirstOwed() ? stCheckFirst : syncOwed() ? stSyncFirst : stSettled;
+}
+
+bool VPerifActive::syncOwed()
+{
+    if (!modem().guard().unsure()) {
+        syncsSent = 0;
+        return false;
+    }
+    return syncsSent < MaxSyncs && !modem().power().isSilencedByUser();
 }
 
 void VPerifActive::releaseLine()
@@ -325,6 +339,10 @@ void VPerifActive::tick(uint32_t now)
         // answer (at once: the last send is long past) ends every wait.
         if (silentTooLong(now)) {
             deviceEvent(deGone, now);
+        } else if (modem().guard().syncOnLine() && modem().guard().waitOver(SyncWaitMs, now)) {
+            // The query's answer went to the line given up (the device had
+            // lost that line's own), or never comes: given up in its turn.
+            releaseLine();
         } else if (modem().guard().overdue(now)) {
             // A device that answers the probe only dropped that command's
             // result: it is not taken for gone.
@@ -354,6 +372,19 @@ void VPerifActive::tick(uint32_t now)
         break;
     case stCheckFirst:
         sendCheck(now);
+        break;
+    case stSyncFirst:
+        // Found meanwhile (a late result came), or nothing is left to ask:
+        // the others go on. A slow device is given its time to answer the
+        // line first: a query would wait behind it and cost its time again.
+        if (!syncOwed())
+            state = stSettled;
+        else if (modem().guard().givenUpInTime(now))
+            break;
+        else if (modem().sendSync(now))
+            ++syncsSent;
+        else
+            state = stSettled;
         break;
     }
 }
@@ -417,6 +448,7 @@ void VPerifActive::onCommandSent(uint32_t now)
     case stSettling:
     case stSettled:
     case stCheckFirst:
+    case stSyncFirst:
         state = stAwaitingResult;
         break;
     default:

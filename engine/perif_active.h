@@ -44,7 +44,9 @@ public:
         stSettling = 4,        // answered; settling
         stSettled = 5,         // settled: the other handlers may send
         stOverdue = 6,         // a command is overdue: ESC "AT" every second, the answer ends every wait
-        stCheckFirst = 7       // the set-up check goes before anything else (the others hold)
+        stCheckFirst = 7,      // the set-up check goes before anything else (the others hold)
+        stSyncFirst = 8        // a line given up may still be answered: a query finds where the device
+                               // is before anything else goes (the others hold)
     };
     // What the watcher learnt of the device as a whole.
     enum TDeviceEvent {
@@ -120,6 +122,12 @@ public:
     // An overdue command's probes unanswered this long (longer than a
     // lagging device's answer): the device is gone, as after SilenceMs.
     static constexpr uint32_t ProbeUnansweredMs = 10000;
+    // The query that finds where the device is after a line was given up
+    // is given up itself once the device has had it this long without an
+    // answer (and longer where it was seen to answer late); at most this
+    // many go before the record is sure again, then the handlers go on.
+    static constexpr uint32_t SyncWaitMs = 3000;
+    static constexpr int MaxSyncs = 3;
 
     explicit VPerifActive(VUniSET* owner);
 
@@ -204,6 +212,9 @@ private:
     void watchCheck(VCommandGuard::TLineKind kind);
     // A check is owed before anything else goes.
     bool checkFirstOwed() const { return check.phase == cpOwedFirst; }
+    // The record is unsure of where the device is, and a query may still
+    // go to find it.
+    bool syncOwed();
     // A check is on the line (its answer awaited).
     bool checkOnLine() const { return check.phase == cpOnLine; }
     // Plain "ERROR" answers in a row, whatever the commands.
@@ -262,4 +273,6 @@ private:
     std::optional<uint32_t> unansweredSince;
     // Probing after an overdue command, since when.
     uint32_t overdueSince = 0;
+    // Sync queries sent since the record was last sure of where the device is.
+    int syncsSent = 0;
 };

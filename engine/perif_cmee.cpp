@@ -61,6 +61,13 @@ void VPerifCMEE::tick(uint32_t now)
         return;
     const bool busy = m.isBusy();
     const bool lostAnswer = cmeeAwaited != -1 && repeatDue(700, now);
+    if (lostAnswer && cmeeMode >= 0) {
+        // A query of the mode it knows (the link watcher's check, one typed)
+        // that got no answer is none of its own to wait for: it would keep
+        // every other handler quiet.
+        cmeeAwaited = -1;
+        return;
+    }
     if (lostAnswer && unanswered.exhausted()) {
         cmeeMode = -5;
         cmeeAwaited = -1;

@@ -111,19 +111,40 @@ void VPerifModem::onResponse(uint32_t now)
     // restarted: no handler sees them.
     if (!standingIn) {
         const VCommandGuard::TLineKind kind = commandGuard.received(now, owner->getRxBuffer().view());
-        if (kind == VCommandGuard::lkLate || kind == VCommandGuard::lkLateEcho || kind == VCommandGuard::lkCut)
+        if (kind == VCommandGuard::lkLate || kind == VCommandGuard::lkLateEcho || kind == VCommandGuard::lkCut ||
+            kind == VCommandGuard::lkStray)
             return;
     }
     deviceCharset.onResponse(owner->getRxBuffer().view());
     ucs2Switch.onResponse(owner->getRxBuffer().view());
+    // The query that finds where the device is belongs to the link watcher
+    // alone: a handler of the same query would take it for its own.
+    if (commandGuard.answersSync()) {
+        active().onResponse(now);
+        return;
+    }
     BROADCAST(onResponse(now))
 }
 void VPerifModem::onCommandSent(uint32_t now)
 {
-    commandGuard.sent(now, owner->getTxBuffer().view());
+    commandGuard.sent(now, owner->getTxBuffer().view(), sendingSync);
     deviceCharset.onCommandSent(owner->getTxBuffer().view());
     ucs2Switch.onCommandSent(owner->getTxBuffer().view());
+    if (sendingSync) {
+        active().onCommandSent(now);
+        return;
+    }
     BROADCAST(onCommandSent(now))
+}
+bool VPerifModem::sendSync(uint32_t now)
+{
+    const std::string query = commandGuard.syncQuery();
+    if (query.empty())
+        return false;
+    sendingSync = true;
+    owner->sendLine(now, query.c_str(), int(query.size()));
+    sendingSync = false;
+    return true;
 }
 void VPerifModem::echoSeen(uint32_t now)
 {

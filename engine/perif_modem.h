@@ -90,6 +90,10 @@ public:
     void onFrameSent(uint32_t now) override;
     // The receive buffer holds the echo of a command line up to its CR.
     void echoSeen(uint32_t now);
+    // The link watcher's query that finds where the device is while the
+    // record is unsure (VCommandGuard::syncQuery): no other handler is told
+    // of it or shown its answer. False when there is none to ask.
+    bool sendSync(uint32_t now);
     // Any handler waits for an answer.
     bool isBusy() const override;
 
@@ -181,6 +185,8 @@ private:
     // A stand-in final result is being broadcast: the guard has ended the
     // command already.
     bool standingIn = false;
+    // The line being written is the link watcher's sync query.
+    bool sendingSync = false;
     VDeviceCharset deviceCharset;
     VCharsetSwitch ucs2Switch{deviceCharset};
     std::array<std::unique_ptr<VPerif>, HandlerCount> handlers;

@@ -181,9 +181,13 @@ void VPerifPhonebook::tick(uint32_t now)
     const bool timedOut = step != stepNone && repeatDue(answerLimit(), now);
     if (!timedOut && m.isBusy())
         return;
-    // Given up, its wait is over: the link watcher's too.
-    if (timedOut && noteUnanswered(now))
+    // Given up, its wait is over: the link watcher's too, which may first
+    // find where the device is.
+    if (timedOut && noteUnanswered(now)) {
         m.active().releaseLine();
+        if (m.isBusy())
+            return;
+    }
     // The device goes back to its character set at once: other handlers
     // read texts meanwhile.
     if (unanswered.pausing(now)) {

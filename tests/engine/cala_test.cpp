@@ -98,7 +98,7 @@ TEST_F(Cala, RelativeZeroIsWrittenOneSecondAfterDeviceNow)
     EXPECT_EQ(write(), "AT+CALA=\"02/12/08,09:37:41\",0,0");
     EXPECT_TRUE(cala.isBusy());
     EXPECT_TRUE(cala.isWriteRequested());
-    rig.line(t + 10, "OK\r\n");
+    rig.result(t + 10, "OK");
     EXPECT_FALSE(cala.isWriteRequested());
     EXPECT_FALSE(cala.relativeLeads());
     EXPECT_EQ(rig.window.texts[W::EditCALAtime], "8.12.2002 9:37:41");
@@ -112,7 +112,7 @@ TEST_F(Cala, ChangedTextIsWrittenWithoutQuotesOrControls)
     cala.requestWrite();
     EXPECT_EQ(write(), "AT+CALA=\"02/12/08,10:36:00\",0,0,\"Tea now\"");
     const int marks = rig.window.calaTextChanges;
-    rig.line(t + 10, "OK\r\n");
+    rig.result(t + 10, "OK");
     EXPECT_EQ(cala.getAlarmText(), "Tea now");
     EXPECT_EQ(rig.window.calaTextChanges, marks + 1);
     // Unchanged now, and written all the same: a device may clear a text left out.
@@ -133,7 +133,7 @@ TEST_F(Cala, TextOfADeviceInUcs2IsReadAndWrittenInIt)
     rig.window.texts[W::EditCALAtext] = "\xC8" "aj";
     cala.requestWrite();
     EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0,\"010C0061006A\"");
-    rig.line(t + 10, "OK\r\n");
+    rig.result(t + 10, "OK");
     EXPECT_TRUE(cala.isSameText("\xC8" "aj"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(Cala, AReadAlarmIsWrittenBackAsItWasWhereverNowStandsInItsSecond)
         rig.setPcNow(PcNow + (fraction + 0.002) / 86400.0);
         cala.requestWrite();
         EXPECT_EQ(write(), "AT+CALA=\"02/12/08,12:00:00\",0,0,\"A\"") << fraction;
-        rig.line(t + 10, "OK\r\n");
+        rig.result(t + 10, "OK");
         EXPECT_EQ(rig.window.texts[W::EditCALAtime], "8.12.2002 12:00:00") << fraction;
         cala.restart(t += 20);
         rig.tick(t += 10);
@@ -179,7 +179,7 @@ TEST_F(Cala, CancelWritesADayInThePastOnlyWithTheTextUnchanged)
     EXPECT_EQ(rig.window.texts[W::EditCALAofs], "-1d");
     cala.requestWrite();
     EXPECT_EQ(write(), "AT+CALA=\"02/12/07,09:36:00\",0,0,\"A\"");
-    rig.line(t + 10, "OK\r\n");
+    rig.result(t + 10, "OK");
 
     rig.window.texts[W::EditCALAtext] = "B";
     cala.setRelative(-86400, true);
@@ -203,7 +203,7 @@ TEST_F(Cala, RefusedWriteIsReadBackNotRepeated)
     cala.setRelative(60, true);
     cala.requestWrite();
     ASSERT_NE(write(), "");
-    rig.line(t + 10, "+CME ERROR: 24\r\n");
+    rig.result(t + 10, "+CME ERROR: 24");
     EXPECT_FALSE(cala.isWriteRequested());
     EXPECT_EQ(rig.pollSent(t + 20), "AT+CALA?");
     rig.answer(t += 30, "AT+CALA?", {"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
@@ -344,7 +344,7 @@ TEST_F(Cala, TypedSetCommandIsRecognised)
     probeAndRead({"+CALA: \"00/00/00,00:00:00\",0,0,\"\""});
     rig.engine.sendLine(t + 10, "at+cala=\"02/12/24,18:00:00\",0,0,\"Xmas\"", -1);
     EXPECT_EQ(cala.getPendingKind(), VPerifCALA::pendSet);
-    rig.line(t + 20, "OK\r\n");
+    rig.result(t + 20, "OK");
     EXPECT_EQ(cala.getAlarmText(), "Xmas");
     EXPECT_EQ(rig.window.texts[W::EditCALAtime], "24.12.2002 18:00:00");
 }

@@ -150,12 +150,12 @@ TEST_F(Cclk, SetCommandTakesItsOffsetOnOk)
     rig.engine.sendLine(t, write.c_str(), -1);
     EXPECT_EQ(cclk.getPendingKind(), 2);
     EXPECT_TRUE(cclk.isBusy());
-    rig.line(t + 10, "OK\r\n");
+    rig.result(t + 10, "OK");
     EXPECT_EQ(cclk.getOffset(), 0);
     EXPECT_EQ(rig.window.texts[W::EditCCLKofs], "0s");
     // A refused one leaves the offset alone.
     rig.engine.sendLine(t + 20, "AT+CCLK=\"02/12/08,12:00:00\"", -1);
-    rig.line(t + 30, "+CME ERROR: 3\r\n");
+    rig.result(t + 30, "+CME ERROR: 3");
     EXPECT_EQ(cclk.getOffset(), 0);
     EXPECT_FALSE(cclk.isBusy());
     // A text that is no time is not a set command of this handler.

@@ -282,6 +282,7 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     // Answered in order: nothing given up before is awaited any more.
     guard.sent(kT0 + 4000, "AT+CSQ\r");
     EXPECT_EQ(guard.received(kT0 + 4010, "^SBC: 50,0,0\r\n"), G::lkUnsolicited);
+    EXPECT_EQ(guard.received(kT0 + 4010, "AT+CSQ\r\r\n"), G::lkEcho);
     EXPECT_EQ(guard.received(kT0 + 4010, "OK\r\n"), G::lkFinal);
     // Given up by its handler before its echo came: the line is free, its
     // echo and result are late.
@@ -300,9 +301,10 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     EXPECT_EQ(guard.received(kT0 + 5040, "OK\r\n"), G::lkFinal);
 }
 
-// Each result goes to the oldest line that can take it, whatever was given
-// up before: a step sends a line (">"), gives the command on the line up
-// ("!"), or receives a line and names what it is.
+// Each result goes to the oldest line that can have answered it, whatever
+// was given up before: a step sends a line (">"), gives the command on the
+// line up ("!"), says whether the record is unsure of where the device is
+// ("?u", "?s"), or receives a line and names what it is.
 TEST(CommandGuard, EachResultGoesToTheOldestLineThatCanTakeIt)
 {
     struct Step {
@@ -323,10 +325,42 @@ TEST(CommandGuard, EachResultGoesToTheOldestLineThatCanTakeIt)
          {"OK\r\n", G::lkLate, "AT+CPBW=?"},
          {"+CME ERROR: 20\r\n", G::lkLate, "AT+CPBW=5,\"1\",129,\"A\""},
          {"+CSQ: 21,99\r\n", G::lkInfo, "AT+CSQ"}, {"OK\r\n", G::lkFinal, "AT+CSQ"}},
-        // A write echoed and given up, then a dial echoed: the device has
-        // passed the write, and the bare OK is the dial's.
-        {{">AT+CPBW=2,\"1\",129,\"A\""}, {"AT+CPBW=2,\"1\",129,\"A\"\r\r\n", G::lkEcho}, {"!"},
-         {">ATD123;"}, {"ATD123;\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal, "ATD123;"}},
+        // A device that echoes at once and answers in order later: a setting
+        // echoed and given up, then a write echoed: the old OK is the
+        // setting's, the refusal the write's.
+        {{">AT+CMEE=2"}, {"AT+CMEE=2\r\r\n", G::lkEcho}, {"!"}, {"?u"}, {">AT+CPBW=5,\"1\",129,\"A\""},
+         {"AT+CPBW=5,\"1\",129,\"A\"\r\r\n", G::lkEcho}, {"OK\r\n", G::lkLate, "AT+CMEE=2"}, {"?s"},
+         {"+CME ERROR: 21\r\n", G::lkFinal, "AT+CPBW=5,\"1\",129,\"A\""}},
+        // A read given up, answered with a bare OK (nothing there) before the
+        // next line's echo: the read's; the next line's refusal its own.
+        {{">AT^SBC?"}, {"AT^SBC?\r\r\n", G::lkEcho}, {"!"}, {">AT+CLIP=1"}, {"OK\r\n", G::lkLate, "AT^SBC?"},
+         {"AT+CLIP=1\r\r\n", G::lkEcho}, {"ERROR\r\n", G::lkFinal, "AT+CLIP=1"}},
+        {{">AT+CMGR=5"}, {"AT+CMGR=5\r\r\n", G::lkEcho}, {"!"}, {">AT+CMGL=4"}, {"OK\r\n", G::lkLate, "AT+CMGR=5"},
+         {"AT+CMGL=4\r\r\n", G::lkEcho}, {"+CMGL: 1,1,,23\r\n", G::lkInfo, "AT+CMGL=4"},
+         {"07912483650001F1040B91\r\n", G::lkInfo, "AT+CMGL=4"}, {"OK\r\n", G::lkFinal, "AT+CMGL=4"}},
+        // A final before the echo of the only line owed is none of its own.
+        {{">AT+CPAS"}, {"AT+CPAS\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal}, {">AT+CSQ"},
+         {"OK\r\n", G::lkStray}, {"AT+CSQ\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal, "AT+CSQ"}},
+        // One answer dropped (the device echoes and answers in order): the
+        // repeat's answer goes to the first copy and the repeat stays owed;
+        // a query of another name finds where the device is, and nothing is
+        // learnt beyond: the next write's OK is its own.
+        {{">AT+CSQ"}, {"AT+CSQ\r\r\n", G::lkEcho}, {">AT+CSQ"}, {"AT+CSQ\r\r\n", G::lkEcho},
+         {"+CSQ: 21,99\r\n", G::lkUnsolicited, "AT+CSQ"}, {"OK\r\n", G::lkFinal, "AT+CSQ"}, {"?u"},
+         {">AT+CPIN?"}, {"AT+CPIN?\r\r\n", G::lkEcho}, {"+CPIN: READY\r\n", G::lkInfo, "AT+CPIN?"}, {"?s"},
+         {"OK\r\n", G::lkFinal, "AT+CPIN?"}, {">AT+CLIP=1"}, {"AT+CLIP=1\r\r\n", G::lkEcho},
+         {"OK\r\n", G::lkFinal, "AT+CLIP=1"}},
+        // Without echo one set command lost: unsure until a named answer;
+        // then four set commands, each answered to itself.
+        {{">AT+CPIN?"}, {"+CPIN: READY\r\n", G::lkInfo}, {"OK\r\n", G::lkFinal}, {">AT+CMEE=2"}, {"!"}, {"?u"},
+         {">AT+CSQ"}, {"+CSQ: 21,99\r\n", G::lkInfo, "AT+CSQ"}, {"?s"}, {"OK\r\n", G::lkFinal, "AT+CSQ"},
+         {">AT+CLIP=1"}, {"OK\r\n", G::lkFinal, "AT+CLIP=1"}, {">AT+CNMI=2,1,0,0,0"},
+         {"OK\r\n", G::lkFinal, "AT+CNMI=2,1,0,0,0"}, {">AT+CPBS=\"SM\""}, {"OK\r\n", G::lkFinal, "AT+CPBS=\"SM\""},
+         {">AT+CMEE=2"}, {"OK\r\n", G::lkFinal, "AT+CMEE=2"}},
+        // The battery's warning while its read is owed is a report; the
+        // read's own line its answer.
+        {{">AT^SBC?"}, {"AT^SBC?\r\r\n", G::lkEcho}, {"^SBC: Undervoltage\r\n", G::lkUnsolicited, ""},
+         {"^SBC: 0,80,120\r\n", G::lkInfo, "AT^SBC?"}, {"OK\r\n", G::lkFinal, "AT^SBC?"}},
         // A report while nothing is on the line changes nothing after it.
         {{">AT+CREG?"}, {"!"}, {"+CREG: 1\r\n", G::lkUnsolicited, ""}, {">AT+CMEE=2"},
          {"AT+CMEE=2\r\r\n", G::lkEcho}, {"OK\r\n", G::lkFinal, "AT+CMEE=2"}},
@@ -341,6 +375,8 @@ TEST(CommandGuard, EachResultGoesToTheOldestLineThatCanTakeIt)
                 guard.sent(now, std::string(step.line + 1) + "\r");
             } else if (step.line[0] == '!') {
                 guard.giveUp();
+            } else if (step.line[0] == '?') {
+                EXPECT_EQ(guard.unsure(), step.line[1] == 'u') << "script " << s << ", step " << (&step - scripts[s].data());
             } else {
                 EXPECT_EQ(guard.received(now, step.line), step.kind) << "script " << s << ": " << step.line;
                 if (step.answerOf)

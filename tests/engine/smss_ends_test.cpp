@@ -40,7 +40,9 @@ TEST(SmsEnds, TimeOutFreesTheLineThenThePauseThenTheSameCommand)
     EXPECT_EQ(rig.modem.active().getState(), VPerifActive::stAwaitingResult);
     EXPECT_EQ(rig.stepUntilSent(VPerifSMSs::CommandTimeoutMs + 20), "");
     EXPECT_FALSE(rig.sms->isBusy());
-    EXPECT_EQ(rig.modem.active().getState(), VPerifActive::stSettled);
+    // Given up with its result owed: the watcher asks where the device is
+    // before anything else (here a stand-in that holds nobody).
+    EXPECT_EQ(rig.modem.active().getState(), VPerifActive::stSyncFirst);
     const uint32_t freed = rig.now;
     ASSERT_EQ(rig.stepUntilSent(1000), Line("AT+CMGR=4"));
     EXPECT_GT(rig.now - freed, VPerifSMSs::ErrorPauseMs - 20);

@@ -451,6 +451,7 @@ TEST(SmsMends, RecordsTheListRemovesAreForgotten)
     VTixSMSRecord* second = rig.draft("Ahoj");
     rig.sms->wantSendWrite(second, true);
     ASSERT_EQ(rig.step(), "AT+CMGS=18\r");
+    rig.line("AT+CMGS=18\r\r\n");
     rig.list.messageDeleted(rig.sms->getUserSMS());
     EXPECT_EQ(rig.sms->getUserSMS(), nullptr);
     rig.line("\r\n+CMS ERROR: 500\r\n");

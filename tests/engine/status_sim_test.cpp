@@ -318,8 +318,9 @@ TEST_F(StatusOnSim, AlarmLettersAreReadInUcs2AtTheStartAndAfterAReconnectAndAnEm
 
 TEST_F(StatusOnSim, AlarmLettersGoOutWhileThePhonebookPausesAfterUnansweredCommands)
 {
+    // The link watcher's own: it finds where the device is after the lines given up.
     boot("tc35", false, nullptr, [](ModemSim::TProfile& p) { p.faults.push_back("+CPBS=? noanswer"); },
-         {VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
+         {VPerifModem::hActive, VPerifModem::hCCLK, VPerifModem::hCALA, VPerifModem::hPhonebook});
     ASSERT_TRUE(rig->RunUntil([&] { return commands("AT+CPBS=?").size() == 3 && m().cala().getState() == 2; }, 30000));
     ASSERT_TRUE(rig->RunUntil([&] { return !m().isBusy(); }, 5000)) << dump();
     const uint32_t asked = Platform::GetTickCount();

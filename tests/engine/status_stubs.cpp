@@ -226,3 +226,11 @@ void TStatusRig::answer(uint32_t now, const std::string& command,
     if (!final.empty())
         line(now, final + "\r\n");
 }
+
+void TStatusRig::result(uint32_t now, const std::string& final)
+{
+    std::string command = window.terminal.empty() ? std::string() : window.terminal.back().bytes;
+    if (!command.empty() && command.back() == '\r')
+        command.pop_back();
+    answer(now, command, {}, final);
+}

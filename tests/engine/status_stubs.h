@@ -56,6 +56,8 @@ public:
     // Answers: echo of the command, the info lines, then the final code.
     void answer(uint32_t now, const std::string& command, const std::vector<std::string>& info,
                 const std::string& final = "OK");
+    // The final code of the last line written, after its echo.
+    void result(uint32_t now, const std::string& final);
     void setPcNow(double value) { pcNow = value; }
 
     TRecordingWindow window;
