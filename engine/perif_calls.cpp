@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <utility>
 
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
@@ -71,6 +72,7 @@ void VPerifCalls::reset(uint32_t now)
     athOwed = false;
     hangupSends = 0;
     inDataCall = false;
+    dialWanted.clear();
 }
 
 // ---- Questions ------------------------------------------------------------------
@@ -81,7 +83,14 @@ bool VPerifCalls::isBusy() const
     // a command of another handler in between would find the call still up.
     // From the escape's OK on, before this handler's next tick too.
     const bool escaped = inDataCall && owner->getMode() != 3 && escapesSent > 0 && markedRow() >= 0;
-    return pending != cmdNone || athOwed || escaped || hangupWaiting();
+    return pending != cmdNone || athOwed || escaped || hangupWaiting() || dialWaiting();
+}
+
+bool VPerifCalls::dialWaiting() const
+{
+    // The user's dial goes before the others' requests once the line is
+    // free, as a hang-up does; not while the device does not answer.
+    return !dialWanted.empty() && owner->getMode() == 0 && modem().active().isAnswering();
 }
 
 bool VPerifCalls::hangupWaiting() const
@@ -247,6 +256,8 @@ void VPerifCalls::markForHangup()
         if (r.state >= 1 && r.state <= 6)
             r.hangupMark = true;
     hangupAsked = true;
+    // A dial not gone yet is called off.
+    dialWanted.clear();
 }
 
 bool VPerifCalls::isHangingUp() const
@@ -303,8 +314,17 @@ bool VPerifCalls::dial(uint32_t now, bool voice, const std::string& number)
     if (!IsDialable(number) || owner->getMode() != 0)
         return false;
     markNextConnect = false;
-    sendLineF(now, "ATD" + number + (voice ? ";" : ""));
+    dialWanted = "ATD" + number + (voice ? ";" : "");
+    sendWantedDial(now);
     return true;
+}
+
+void VPerifCalls::sendWantedDial(uint32_t now)
+{
+    if (dialWanted.empty() || owner->getMode() != 0 || pending != cmdNone || !lineFree() ||
+        modem().isBusyExcept(this))
+        return;
+    sendLineF(now, std::exchange(dialWanted, std::string()));
 }
 
 void VPerifCalls::escapeDataCall(uint32_t now)
@@ -391,6 +411,7 @@ void VPerifCalls::tick(uint32_t now)
             athOwed = markedRow() >= 0;
         }
     }
+    sendWantedDial(now);
     if (!commandsAllowed()) {
         // A dial or an answer that went out is hung up all the same: the
         // device took it, so it takes the ATH that aborts it, and the
@@ -409,6 +430,9 @@ void VPerifCalls::tick(uint32_t now)
 
     const uint32_t wait = pending == cmdAnswer ? AnswerWait : pending == cmdDial ? DialWait : CommandWait;
     const bool waitedLongEnough = pending != cmdNone && repeatDue(wait, now);
+    // What goes next need not wait for the line: the command given up
+    // held it.
+    bool lineTaken = waitedLongEnough;
     // A command without any result is given up: it must not hold the
     // other handlers back for ever. A dial given up leaves its row to the
     // phone activity poll.
@@ -418,8 +442,10 @@ void VPerifCalls::tick(uint32_t now)
         } else {
             commandUnanswered(now);
             // The link watcher would hold every handler back until its own
-            // time-out: the line is free now.
+            // time-out: the line is free now, unless it first finds where
+            // the device is.
             m.active().releaseLine();
+            lineTaken = !m.active().isBusy();
         }
         pending = cmdNone;
     }
@@ -428,7 +454,7 @@ void VPerifCalls::tick(uint32_t now)
         hangUp(now);
         return;
     }
-    if ((pending != cmdNone || m.isBusyExcept(this)) && !waitedLongEnough)
+    if ((pending != cmdNone || m.isBusyExcept(this)) && !lineTaken)
         return;
     // The hard hang-up's "ATH", once DTR is up again.
     if (athAfterDtr) {

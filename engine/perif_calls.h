@@ -101,12 +101,18 @@ public:
     virtual int singleActiveDataCall() const;
     // A command (the text after "AT") that was sent or echoed.
     virtual void parseCommand(std::string_view text, int previous);
-    // Dials the number ("ATD<number>;" for a voice call). Sends nothing and
-    // returns false for a number that cannot go after ATD (see IsDialable)
-    // and outside the command mode.
+    // Dials the number ("ATD<number>;" for a voice call): at once where the
+    // line is free, else once it is (the dial's bare result must not be
+    // taken for another command's, nor another's for the dial's). Sends
+    // nothing and returns false for a number that cannot go after ATD (see
+    // IsDialable) and outside the command mode.
     virtual bool dial(uint32_t now, bool voice, const std::string& number);
     // Marks every call that is not free or busy for hanging up.
     virtual void markForHangup();
+    // The dial asked for goes once the line is free; meanwhile it holds
+    // the others back.
+    void sendWantedDial(uint32_t now);
+    bool dialWaiting() const;
     // Leaves the data call when the line allows: "+++", and after
     // EscapeTries of them without OK the hard way (DTR, then "ATH").
     void escapeDataCall(uint32_t now);
@@ -155,6 +161,8 @@ virtual bool isSettled() const;
     int getClipMode() const { return clipMode; }
     bool isStatusPollWanted() const { return statusPollWanted; }
     bool isAnswerPending() const { return answerPending; }
+    // A dial asked for waits for the line.
+    bool isDialWanted() const { return !dialWanted.empty(); }
     // The answer button: "ATA" at the next poll.
     void setAnswerPending(bool value) { answerPending = value; }
     bool isMarkNextConnect() const { return markNextConnect; }
@@ -205,6 +213,8 @@ private:
     int tempRow = 0;
     bool answerPending = false;
     uint32_t lastRingAt = 0;
+    // The dial line asked for while the line was not free ("" none).
+    std::string dialWanted;
 
     // Refusals of the switch-on commands since the last reset (a command
     // never answered counts as refused).

@@ -170,7 +170,8 @@ TEST_F(CallsPage, VoiceAndDataDialsFromTheOutgoingGroup)
     w().RGroupCallType->Button(1)->click();
     EXPECT_EQ(w().callType, 1);
     w().BtnATDdata->click();
-    EXPECT_GE(sim->Transcript().WaitForCommand("ATD123", 5000), 0);
+    // Once the command on the line (the poll after the call) has its answer.
+    EXPECT_TRUE(RunUntil([&] { return sim->Transcript().WaitForCommand("ATD123", 0) >= 0; }, 5000));
     EXPECT_EQ(RowState(0), "Calling (Data)");
     ASSERT_TRUE(RunUntil([&] { return calls().row(0).state == 0; }, 10000)) << sim->Transcript().ToText();
 

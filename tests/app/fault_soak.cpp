@@ -630,7 +630,9 @@ void TSoak::StartCall()
     w.BtnATDdata->click();
     // A dial goes out only where the device takes commands: during a data
     // call of the files (or a message's text) the button does nothing.
-    ownCall_ = w.uniset->getHandlers().calls().getPending() == VPerifCalls::cmdDial;
+    // Else at once, or once the command on the line has its answer.
+    const VPerifCalls& calls = w.uniset->getHandlers().calls();
+    ownCall_ = calls.getPending() == VPerifCalls::cmdDial || calls.isDialWanted();
     if (!ownCall_) {
         FailedAtOnce("call", "Connect sent nothing: the line is in mode " + std::to_string(w.uniset->getMode()));
         return;
