@@ -353,6 +353,15 @@ bool VPerifCALA::leadingEntryReads() const
 
 void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
 {
+    // Sent again unanswered, the same request is the same line: the device
+    // may have taken the first, and of two lines that differ by a second
+    // the results could not be told apart if one of them is lost.
+    const std::string request = std::to_string(relSeconds) + (relativeMode ? "r" : "a") +
+                                window().editText(W::EditCALAtime) + "\n" + text;
+    if (pendingKind == pendSet && request == lastWrite.request) {
+        sendLine(now, lastWrite.line.c_str());
+        return;
+    }
     const int seconds = relativeMode && relSeconds == 0 ? 1 : relSeconds;
     Tixutils::TDateTime at = deviceNow() + double(seconds) / 86400.0;
     // An alarm given as a time is written as the time edit shows it: the
@@ -369,6 +378,7 @@ void VPerifCALA::writeAlarm(uint32_t now, const std::string& text)
     // out. A device in UCS2 takes it in UCS2.
     if (!text.empty() || !alarmText.empty())
         line += ",\"" + modem().charset().textToDevice(text) + "\"";
+    lastWrite = {request, line};
     sendLine(now, line.c_str());
 }
 

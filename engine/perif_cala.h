@@ -125,6 +125,10 @@ protected:
     std::string alarmText;
     std::string pendingText;
     bool writeRequested = false;
+    // The last write's request (the edits it was made from) and its line.
+    struct TLastWrite {
+        std::string request, line;
+    } lastWrite;
     bool updating = false;
     bool relativeMode = false;
     // What the edits were last made from: an unchanged state costs the

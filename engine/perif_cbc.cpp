@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/command_guard.h"
 #include "engine/handler_text.h"
 #include "engine/main_window_link.h"
 #include "engine/perif_active.h"
@@ -200,6 +201,10 @@ void VPerifCBC::onResponse(uint32_t now)
         text = Tixutils::ExtractStringIC(line, "+CBC: ", "\r\n");
     }
     if (!text.empty()) {
+        // A report of the battery's own (a warning) answers no read.
+        const VCommandGuard& guard = modem().guard();
+        if (guard.lastKind() == VCommandGuard::lkUnsolicited && guard.answerOf().empty())
+            return;
         if ((pendingKind == 1 && fromSiemens) || (pendingKind == 4 && !fromSiemens)) {
             // Test answer: the ranges of charger status, charge and consumption.
             std::string rest = text;
