@@ -59,6 +59,8 @@ bool TEngineOnSim::Boot(std::string* error)
             pending += char(b);
             if (engine && engine->receivedByte(now, b)) {
                 completed.push_back(pending);
+                if (lineTaken)
+                    lineTaken(pending);
                 pending.clear();
             }
         }

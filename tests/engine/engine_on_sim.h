@@ -67,6 +67,8 @@ public:
     // Every byte that reached the engine, and the lines it completed.
     std::string received;
     std::vector<std::string> completed;
+    // Called with each line the engine completed, right after it took it.
+    std::function<void(const std::string&)> lineTaken;
 
 private:
     std::unique_ptr<ModemSim::TModemSim> sim;
