@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/box_key_guard.h"
+#include "app/key_run_watch.h"
 #include "foundation/qt/form_utils.h"
 #include "foundation/utils.h"
 #include "platform/ini_file.h"
@@ -51,7 +52,8 @@ std::unique_ptr<Platform::TRegistry> VTixAppInfo::openStore(const std::string& k
     return std::make_unique<Platform::TRegistry>(machineWide, org, app);
 }
 
-VTixAppInfo::VTixAppInfo(QWidget* owner) : QObject(owner), FOwner(owner)
+VTixAppInfo::VTixAppInfo(QWidget* owner)
+    : QObject(owner), FKeyRuns(std::make_unique<TKeyRunWatch>()), FOwner(owner)
 {
     FStartupTimer = std::make_unique<QTimer>();
     FStartupTimer->setInterval(1);
@@ -216,7 +218,7 @@ int VTixAppInfo::showBox(const std::string& caption, const std::string& text, un
         box.addButton(b.button);
     const size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
-    const TBoxKeyGuard keyGuard(&box);
+    const TBoxKeyGuard keyGuard(&box, *FKeyRuns);
     if (flags & MB_SETFOREGROUND) {
         box.show();
         box.raise();

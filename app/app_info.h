@@ -15,6 +15,7 @@ class QMessageBox;
 class QProgressBar;
 class QTimer;
 class QWidget;
+class TKeyRunWatch;
 class VTixNormalFrames;
 class VTixWindowOrder;
 namespace Platform {
@@ -264,6 +265,9 @@ private:
     bool FQuestionsEnded = false;
     // The boxes on screen, outermost first.
     std::vector<QPointer<QMessageBox>> FOpenBoxes;
+    // When the user's current run of keys began: a box takes no key of a
+    // run begun before it showed.
+    std::unique_ptr<TKeyRunWatch> FKeyRuns;
     QPointer<QWidget> FOwner;
     bool FOwnerHooked = false;
     std::unique_ptr<QTimer> FStartupTimer;

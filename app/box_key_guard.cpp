@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-TBoxKeyGuard::TBoxKeyGuard(QWidget* box) : box(box)
+TBoxKeyGuard::TBoxKeyGuard(QWidget* box, const TKeyRunWatch& keys) : box(box), keys(keys)
 {
     if (box && box->isVisible())
-        shown.start();
+        shown = TKeyRunWatch::TClock::now();
     qApp->installEventFilter(this);
 }
 
@@ -26,7 +26,9 @@ bool TBoxKeyGuard::toBox(const QObject* watched) const
 
 bool TBoxKeyGuard::meant(const QKeyEvent& key)
 {
-    const bool settled = shown.isValid() && shown.elapsed() >= QuietMs;
+    // Past the box's first moments, and no key of a run begun before it.
+    const bool settled = shown && TKeyRunWatch::TClock::now() - *shown >= std::chrono::milliseconds(QuietMs) &&
+                         keys.RunStart() >= *shown;
     switch (key.type()) {
     case QEvent::ShortcutOverride:
         return settled && !key.isAutoRepeat();
@@ -43,8 +45,8 @@ bool TBoxKeyGuard::meant(const QKeyEvent& key)
 bool TBoxKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show && watched == box && !shown.isValid())
-        shown.start();
+    if (type == QEvent::Show && watched == box && !shown)
+        shown = TKeyRunWatch::TClock::now();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     if (!toBox(watched) || meant(*static_cast<QKeyEvent*>(event)))

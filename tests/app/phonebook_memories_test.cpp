@@ -29,6 +29,7 @@
 #include "phonebook/ui/virtual_string_tree_ex.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/input_devices.h"
+#include "tests/support/window_keys.h"
 #include "tests/support/x_session.h"
 #include "translation/tixlanguage.h"
 
@@ -289,9 +290,42 @@ TEST_F(PhonebookMemories, KeysTypedAsTheQuestionOpensDoNotAnswerIt)
     EXPECT_GE(escapeAt, 1000);
 }
 
+// A word typed on, 8 letters a second, from a second before the question opens to two seconds after: none of
+// its letters (the buttons' "a" and "n" among them) answers; a letter after a pause does.
+TEST_F(PhonebookMemories, AWordTypedOnAsTheQuestionOpensDoesNotAnswerIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600)));
+    if (!Focused())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    w().VTixAppInfo1->SetMessageBoxResponder(nullptr);
+    TypeOver(Row("SM", 250), 2, "");
+    const std::string word = "banan";
+    QElapsedTimer clock;
+    qint64 shownAt = -1, answerKeyAt = -1, typed = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (shownAt < 0 && QApplication::activeModalWidget())
+            shownAt = clock.elapsed();
+        const qint64 t = shownAt < 0 ? 0 : clock.elapsed() - shownAt;
+        if (t < 2000)
+            EXPECT_TRUE(TestSupport::TypeIntoFocusWindow(word[typed++ % word.size()]));
+        else if (t >= 2600 && answerKeyAt < 0)
+            answerKeyAt = t, TestSupport::TypeIntoFocusWindow('a');
+        else if (t >= 5000)  // bounded: closed, it answers "Ne"
+            QApplication::activeModalWidget()->close();
+    });
+    clock.start();
+    typist.start(125);
+    RunFor(1000);
+    EXPECT_TRUE(w().MFEdit1->text().startsWith("banan")) << "typed into the name";
+    EXPECT_EQ(static_cast<VMainWindowLink&>(w()).messageBox2(Cz("Znovu nastavit?"), MsgBox::MB_YESNO), MsgBox::IDYES);
+    EXPECT_GE(answerKeyAt, 2600) << "answered by a letter of the word";
+}
+
 TEST(PhonebookMemoriesInX, KeysTypedAsTheQuestionOpensDoNotAnswerIt)
 {
-    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("PhonebookMemories.KeysTypedAsTheQuestionOpensDoNotAnswerIt");
+    ZELVITOR_EXPECT_PASSES_IN_X_SESSION("PhonebookMemories.KeysTypedAsTheQuestionOpensDoNotAnswerIt:"
+                                        "PhonebookMemories.AWordTypedOnAsTheQuestionOpensDoesNotAnswerIt");
 }
 
 TEST_F(PhonebookMemories, EnterTakesTheOfferedPositionAndSelectsOneRow)
