@@ -263,6 +263,11 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     edit.refusals = 0;
     edit.refusalText.clear();
     edit.cause = guRefused;
+    // A row emptied stays so against what the device holds now.
+    if (kept.emptied()) {
+        edit.numberModified = !deviceNumberText.empty();
+        edit.textModified = !deviceText.empty();
+    }
     syncEdits();
 }
 

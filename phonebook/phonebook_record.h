@@ -92,6 +92,8 @@ public:
         // The last write, until a read shows the device holds it.
         TWritten written;
         TGiveUp cause = guRefused;
+        // Emptied and committed: its content moved on, or deleted.
+        bool emptied() const { return pending && number.empty() && text.empty(); }
     };
 
     VTixPhoneBookRecord(VTixPhoneBookStorage* storage, int index);
@@ -164,7 +166,9 @@ public:
     const TEdit& getEdit() const { return edit; }
     // Takes an edit kept aside for a device set up anew: everything as it
     // was, its refusals forgotten (that device may take what the last one
-    // refused), measured against what the device holds now.
+    // refused), measured against what the device holds now. A row emptied
+    // and committed (its content moved on, or deleted) stays so, whatever
+    // the device holds there now.
     void takeKeptEdit(const TEdit& kept);
 
     VTixPhoneBookStorage* getStorage() const { return storage; }

@@ -62,6 +62,12 @@ public:
     // free, and `at` keeps the content until the move's new position is
     // written.
     void writeTaken(VTixPhoneBookRecord& at, bool emptied);
+    // A read showed what the device holds at `at` (its device values are
+    // what it read): a write it owed is settled there. Held where a
+    // restart may have cut its result, it is taken as its OK would have
+    // been (writeTaken, `emptied` as there); not held, it goes again, and
+    // a second loss gives it up (VTixPhoneBookRecord::verifyWritten).
+    void writeShown(VTixPhoneBookRecord& at, bool emptied);
 
     // Position of an entry in the sorted list, -1 when not there.
     int positionOf(const VTixPhoneBookRecord* entry) const;

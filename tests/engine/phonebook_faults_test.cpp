@@ -45,6 +45,9 @@ struct PhonebookFaults : ::testing::Test {
             profile.cscsTest = cscsTest;
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
+        // A card with its PIN: the PIN given, its question answered Yes.
+        rig->window.texts[W::EditPIN] = profile.pin;
+        rig->window.defaultAnswer = profile.sim == ModemSim::TSimCard::Pin ? W::IDYES : W::IDNO;
         std::string error;
         ASSERT_TRUE(rig->Boot(&error)) << error;
         ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << rig->Sim().Transcript().ToText();
@@ -532,24 +535,25 @@ TEST_F(PhonebookFaults, LateAnswersAreTakenByTheLinesTheyAnswer)
 // Moves typed while the device's OK of the first one's write comes 20 s late (it took the write at once): a swap
 // through a free position and a ring of three through one. The round they seem to form waits for that OK; then the
 // move the device took is finished and the rest goes in order: each entry once on the card, the rows as it holds them.
-// A power dip that cuts the OK (answered No): the read-back of the write it cut shows the move taken, the same.
+// A power dip that cuts the OK, answered No, or Yes with the card's PIN (the device set up anew): the read of the
+// write it cut shows the move taken, the same.
 TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEntryOnce)
 {
     device.phonebooks.Find("SM")->entries[3] = {"604000003", 129, u"Eva"};
+    const std::vector<std::pair<int, int>> swap{{2, 9}, {3, 2}, {9, 3}}, ring{{1, 9}, {3, 1}, {2, 3}, {9, 2}};
+    const std::vector<std::string> swapped{"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"},
+        ringed{"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"};
     const struct {
         std::vector<std::pair<int, int>> moves;
         std::vector<std::string> held;  // index:digits on the card at the end
-        bool dip = false;
-    } cases[] = {{{{2, 9}, {3, 2}, {9, 3}}, {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"}},
-                 {{{1, 9}, {3, 1}, {2, 3}, {9, 2}},
-                  {"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"}},
-                 {{{2, 9}, {3, 2}, {9, 3}},
-                  {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"},
-                  true}};
+        int dip = 0;                    // the dip's question answered (0: no dip)
+    } cases[] = {{swap, swapped},          {ring, ringed},           {swap, swapped, W::IDNO},
+                 {ring, ringed, W::IDNO}, {swap, swapped, W::IDYES}, {ring, ringed, W::IDYES}};
     // Echoed when taken, and echoed at once with later lines taken meanwhile.
     for (const std::string mode : {"late", "lag"})
         for (const auto& c : cases) {
-            SCOPED_TRACE(mode + " " + c.held[1] + (c.dip ? " dip" : ""));
+            SCOPED_TRACE(mode + " " + c.held[1] + (c.dip ? c.dip == W::IDYES ? " dip Yes" : " dip No" : ""));
+            device.sim = c.dip == W::IDYES ? ModemSim::TSimCard::Pin : ModemSim::TSimCard::Ready;
             ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=9,* " + mode + " 20000"}));
             VTixPhoneBook& model = handler().getPhonebook();
             model.setDisplayedStorage("SM");
@@ -565,7 +569,7 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
             ASSERT_TRUE(rig->RunForDeviceTime(2000));
             for (size_t i = 1; i < c.moves.size(); ++i)
                 move(c.moves[i].first, c.moves[i].second);
-            rig->window.defaultAnswer = W::IDNO;
+            rig->window.defaultAnswer = c.dip ? c.dip : W::IDNO;
             if (c.dip)
                 rig->Sim().RunScriptLine("at 3000 poweron");
             ASSERT_TRUE(rig->RunUntil([&] { return idle() && model.waitingWrites() == 0; }, 120000))
@@ -580,7 +584,9 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
                 if (const VTixPhoneBookRecord* e = sm().recordAtPosition(i);
                     e->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
                     rows.push_back(std::to_string(e->getIndex()) + ":" + e->deviceDigits() +
-                                   (e->isPending() ? "*" : ""));
+                                   (e->isPending() ? "*" : "") +
+                                   (model.treeGetImageIndex(model.nodeOfRecord(e), 0) == VTixPhoneBook::imageRefused
+                                        ? "x" : ""));
             EXPECT_EQ(card, c.held) << t.ToText();
             EXPECT_EQ(rows, c.held);
             rig.reset();
