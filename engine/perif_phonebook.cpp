@@ -51,6 +51,7 @@ void VPerifPhonebook::reset(uint32_t)
     // A device set up anew is read again; what it holds of a write whose
     // result never came decides it, as after a restart without a set-up.
     lateWritesUnseen();
+    ownWrite.active = false;
     phonebook->clear();
     limitsRefusals = 0;
     selectingWanted = false;
@@ -668,12 +669,16 @@ void VPerifPhonebook::deviceMayHaveRestarted()
 
 void VPerifPhonebook::lateWritesUnseen()
 {
-    for (const TLateWrite& late : lateWrites) {
-        VTixPhoneBookStorage* storage = phonebook->storageByName(late.write.storage);
-        VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, false) : nullptr;
+    const auto unseen = [&](const TOwnWrite& write) {
+        VTixPhoneBookStorage* storage = phonebook->storageByName(write.storage);
+        VTixPhoneBookRecord* entry = storage ? storage->findRecord(write.index, false) : nullptr;
         if (entry && !entry->isWriteUnseen())
-            entry->noteWritten(late.write.number, late.write.typed, late.write.text, late.write.ucs2);
-    }
+            entry->noteWritten(write.number, write.typed, write.text, write.ucs2);
+    };
+    if (step == stepWrite && ownWrite.active)
+        unseen(ownWrite);
+    for (const TLateWrite& late : lateWrites)
+        unseen(late.write);
     lateWrites.clear();
 }
 

@@ -268,8 +268,9 @@ private:
     };
     static constexpr size_t MaxLateWrites = 8;
     std::vector<TLateWrite> lateWrites;
-    // The device may have restarted: the writes whose result never came may
-    // have been taken or not; their entries have them read back.
+    // The device may have restarted: the writes whose result never came (the
+    // one on the line included) may have been taken or not; their entries
+    // have them read back.
     void lateWritesUnseen();
     // The memory given up for want of an answer to its range or write
     // limits, and that line: a late answer takes it back.

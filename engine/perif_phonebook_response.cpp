@@ -432,7 +432,7 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
     // 7-bit set is the edit too: the device holds it, and it is not
     // written again. A row emptied after the write went stays to be
     // emptied on the device.
-    const bool emptied = entry.getEdit().emptied();
+    const bool emptied = entry.getEdit().emptied() || entry.getEdit().onward;
     std::string held = write.text;
     if (const int length = entry.getStorage()->keptTextLength(); length > 0 && held.size() > size_t(length))
         held.resize(size_t(length));

@@ -308,7 +308,9 @@ void VTixPhoneBookStorage::writeShown(VTixPhoneBookRecord& at, bool emptied)
 
 bool VTixPhoneBookStorage::writeUnsettled() const
 {
-    return std::ranges::any_of(records, [](const auto& r) { return r->mayHaveLostWrite() && r->isReadBackDue(); });
+    return std::ranges::any_of(records, [](const auto& r) {
+        return (r->mayHaveLostWrite() && r->isReadBackDue()) || (r->getEdit().onward && r->needsWrite());
+    });
 }
 
 int VTixPhoneBookStorage::firstFreeIndex(int index) const

@@ -117,10 +117,12 @@ private:
     // another entry was to be written over it, that write given up too.
     // Moves in a round are given up together, each entry back where the
     // device holds it, unless the device may still answer a write of the
-    // memory, or a read is to show whether it took one a restart cut: that
-    // write may be one of theirs, and the round is judged once it is known.
+    // memory, or a read is to show whether it took one a restart cut, or
+    // one it lost goes again: that write may be one of theirs, and the
+    // round is judged once it is known.
     bool settleMove(VTixPhoneBookRecord& entry);
-    // A write a restart may have cut waits for the read that shows it.
+    // A write a restart may have cut waits for the read that shows it, or
+    // for its write again where the device did not hold it.
     bool writeUnsettled() const;
     // The entries whose moves, from the entry's on, each wait for the next
     // one's new position and come back to it; none when they end.
