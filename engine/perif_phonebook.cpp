@@ -48,6 +48,10 @@ void VPerifPhonebook::restart(uint32_t now)
 
 void VPerifPhonebook::reset(uint32_t)
 {
+    // A device set up anew is read again; what it holds of a write whose
+    // result never came decides it, as after a restart without a set-up.
+    lateWritesUnseen();
+    ownWrite.active = false;
     phonebook->clear();
     limitsRefusals = 0;
     selectingWanted = false;
@@ -428,6 +432,7 @@ void VPerifPhonebook::sendWrite(uint32_t now, int index, const std::string& numb
     ownWrite.text = ownWrite.asSent ? ownWrite.typed : nameHeld(ownWrite.typed);
     ownWrite.storage = storage ? storage->getName() : std::string();
     ownWrite.erase = number.empty() && type == 0;
+    ownWrite.ucs2 = modem().charset().ucs2();
     // The entry keeps its text as typed; what cannot stand in a quoted
     // string of a command line (quotes, control characters) stays out of
     // the line.
@@ -658,18 +663,27 @@ void VPerifPhonebook::deviceMayHaveRestarted()
     // is in its default memory, whatever it was switched to: asked before
     // anything of a memory goes to it. A write whose result the restart cut
     // may have been taken or not: it is read back too.
-    for (const TLateWrite& late : lateWrites) {
-        VTixPhoneBookStorage* storage = phonebook->storageByName(late.write.storage);
-        VTixPhoneBookRecord* entry = storage ? storage->findRecord(late.write.index, false) : nullptr;
-        if (entry && !entry->isWriteUnseen())
-            entry->noteWritten(late.write.number, late.write.typed, late.write.text, false);
-    }
-    lateWrites.clear();
+    lateWritesUnseen();
     phonebook->deviceRestarted();
     if (!phonebook->getDeviceStorage())
         return;
     phonebook->setDeviceStorage(std::string());
     unconfirmedSelect.clear();
+}
+
+void VPerifPhonebook::lateWritesUnseen()
+{
+    const auto unseen = [&](const TOwnWrite& write) {
+        VTixPhoneBookStorage* storage = phonebook->storageByName(write.storage);
+        VTixPhoneBookRecord* entry = storage ? storage->findRecord(write.index, false) : nullptr;
+        if (entry && !entry->isWriteUnseen())
+            entry->noteWritten(write.number, write.typed, write.text, write.ucs2);
+    };
+    if (step == stepWrite && ownWrite.active)
+        unseen(ownWrite);
+    for (const TLateWrite& late : lateWrites)
+        unseen(late.write);
+    lateWrites.clear();
 }
 
 void VPerifPhonebook::selectItemIfNone(const std::string& name)

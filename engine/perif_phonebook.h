@@ -241,7 +241,8 @@ private:
     // set), `typed` the edited name it was made of; `asSent`: the name went
     // as the device had sent it, `raw` in the set `set`.
     // `line`: the line as sent, upper case (as the command guard names
-    // it); `storage`: the memory it went to; `erase`: a delete.
+    // it); `storage`: the memory it went to; `erase`: a delete; `ucs2`: the
+    // device was in UCS2 (its read-back goes in it too).
     struct TOwnWrite {
         bool active = false;
         int index = -1;
@@ -252,6 +253,7 @@ private:
         std::string raw, set;
         std::string line, storage;
         bool erase = false;
+        bool ucs2 = false;
     };
     TOwnWrite ownWrite;
     // The device took the own write: the entry holds what was written.
@@ -266,6 +268,10 @@ private:
     };
     static constexpr size_t MaxLateWrites = 8;
     std::vector<TLateWrite> lateWrites;
+    // The device may have restarted: the writes whose result never came (the
+    // one on the line included) may have been taken or not; their entries
+    // have them read back.
+    void lateWritesUnseen();
     // The memory given up for want of an answer to its range or write
     // limits, and that line: a late answer takes it back.
     std::string askGivenUp, askGivenUpLine;

@@ -242,8 +242,7 @@ void VPerifPhonebook::takeEntry(std::string rest)
         return;
     // Emptied while a write to it was cut by a restart (its content moved
     // on): what the read shows stays to be emptied.
-    const bool cutEmptied = entry->mayHaveLostWrite() && entry->isPending() && entry->getEditedNumber().empty() &&
-                            entry->getEditedText().empty();
+    const bool cutEmptied = entry->mayHaveLostWrite() && entry->getEdit().emptied();
     Tixutils::CutSpaces(rest, " ");
     if (!Tixutils::CutPrefix(rest, ","))
         return;
@@ -295,12 +294,8 @@ void VPerifPhonebook::takeEntry(std::string rest)
     const std::string text = nameFromDevice(rawText, quoted, keepRaw);
     if (!text.empty() || (textGiven && !number.empty()))
         takeEntryText(*entry, text, rawText, keepRaw);
-    // What the device holds there shows whether it kept a write it took;
-    // one whose result a restart cut, found kept, is taken as its OK
-    // would have been.
-    const bool cut = entry->mayHaveLostWrite();
-    if (entry->verifyWritten() && cut)
-        entry->getStorage()->writeTaken(*entry, cutEmptied);
+    // What the device holds there shows whether it kept a write it took.
+    entry->getStorage()->writeShown(*entry, cutEmptied);
 }
 
 void VPerifPhonebook::takeEntryText(VTixPhoneBookRecord& entry, const std::string& text, const std::string& rawText,
@@ -437,11 +432,11 @@ void VPerifPhonebook::takeWritten(VTixPhoneBookRecord& entry, const TOwnWrite& w
     // 7-bit set is the edit too: the device holds it, and it is not
     // written again. A row emptied after the write went stays to be
     // emptied on the device.
-    const bool emptied = entry.isPending() && entry.getEditedNumber().empty() && entry.getEditedText().empty();
+    const bool emptied = entry.getEdit().emptied() || entry.getEdit().onward;
     std::string held = write.text;
     if (const int length = entry.getStorage()->keptTextLength(); length > 0 && held.size() > size_t(length))
         held.resize(size_t(length));
-    entry.noteWritten(write.number, write.typed, held, modem().charset().ucs2());
+    entry.noteWritten(write.number, write.typed, held, write.ucs2);
     entry.setDeviceNumber(write.number);
     if (entry.getEditedText() == write.typed)
         entry.setEditedText(write.text);

@@ -411,22 +411,35 @@ void VTixPhoneBook::keepEditsAside()
 
 void VTixPhoneBook::putBackEdits(VTixPhoneBookStorage& storage)
 {
+    // Every kept edit of the memory back on its entry first: a write is
+    // judged with the moves it may finish in place.
+    struct TBack {
+        VTixPhoneBookRecord* entry;
+        bool emptied;
+    };
+    std::vector<TBack> back;
     std::vector<TKeptEdit> others;
-    for (TKeptEdit& edit : keptEdits) {
-        if (edit.storage != storage.getName()) {
-            others.push_back(std::move(edit));
+    for (TKeptEdit& kept : keptEdits) {
+        if (kept.storage != storage.getName()) {
+            others.push_back(std::move(kept));
             continue;
         }
-        // Equal to what the device holds now: nothing left to write (and
-        // no row for a position the device no longer holds).
-        VTixPhoneBookRecord* entry = storage.getRecord(edit.index);
-        entry->takeKeptEdit(edit.edit);
-        entry->verifyWritten();
-        if (!entry->isNumberModified() && !entry->isTextModified() && entry->deviceNumber().empty() &&
-            entry->getDeviceText().empty() && entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
-            storage.removeRecord(entry);
+        VTixPhoneBookRecord* entry = storage.getRecord(kept.index);
+        entry->takeKeptEdit(kept.edit);
+        back.push_back({entry, kept.edit.emptied()});
     }
     keptEdits = std::move(others);
+    // What the new read shows of each write decides it, as a read after
+    // a restart without a set-up does: held, it is done and the moves go
+    // on; not held, it goes again.
+    for (const TBack& b : back)
+        storage.writeShown(*b.entry, b.emptied);
+    // Equal to what the device holds now: nothing left to write (and no
+    // row for a position the device no longer holds).
+    for (const TBack& b : back)
+        if (!b.entry->isNumberModified() && !b.entry->isTextModified() && b.entry->deviceNumber().empty() &&
+            b.entry->getDeviceText().empty() && b.entry->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
+            storage.removeRecord(b.entry);
 }
 
 void VTixPhoneBook::storageFailed(const std::string& name, const std::string& reason)

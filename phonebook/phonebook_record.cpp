@@ -215,8 +215,10 @@ bool VTixPhoneBookRecord::setEditedNumber(const std::string& text)
     int type = 0;
     Tixutils::GsmPhone2NumberType(text, digits, type);
     std::string shown = ShownNumber(digits, type);
-    if (shown != edit.number)
+    if (shown != edit.number) {
         clearRefusals();
+        edit.onward = false;
+    }
     edit.number = std::move(shown);
     edit.numberModified = true;
     syncEdits();
@@ -242,6 +244,7 @@ void VTixPhoneBookRecord::setEditedText(const std::string& text)
     if (clean == edit.text)
         return;
     clearRefusals();
+    edit.onward = false;
     edit.text = std::move(clean);
     edit.textModified = true;
     syncEdits();
@@ -263,7 +266,16 @@ void VTixPhoneBookRecord::takeKeptEdit(const TEdit& kept)
     edit.refusals = 0;
     edit.refusalText.clear();
     edit.cause = guRefused;
+    // A row emptied stays so against what the device holds now; forced
+    // where that is nothing too (dropped, unless a write owed there is
+    // found missing).
+    const bool emptied = kept.emptied();
+    if (emptied) {
+        edit.numberModified = !deviceNumberText.empty();
+        edit.textModified = !deviceText.empty();
+    }
     syncEdits();
+    edit.pending = edit.pending || emptied;
 }
 
 void VTixPhoneBookRecord::noteWritten(const std::string& number, const std::string& typed, const std::string& held,
@@ -325,8 +337,10 @@ bool VTixPhoneBookRecord::verifyWritten()
         return true;
     if (edit.numberModified || edit.textModified)
         return false;
+    const bool onward = edit.emptied();
     restoreEdits(w.number, w.typed);
     markPending(false);
+    edit.onward = onward;
     if (!w.again) {
         edit.written.again = true;
         return false;
@@ -409,6 +423,7 @@ void VTixPhoneBookRecord::syncEdits()
     if (!edit.numberModified && !edit.textModified) {
         edit.pending = false;
         edit.movedTo = -1;
+        edit.onward = false;
         edit.refusals = 0;
         edit.refusalText.clear();
         edit.cause = guRefused;

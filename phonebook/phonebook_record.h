@@ -92,6 +92,12 @@ public:
         // The last write, until a read shows the device holds it.
         TWritten written;
         TGiveUp cause = guRefused;
+        // Written again where a restart lost the write after the row was
+        // emptied (its content moved on): once the device holds it, the
+        // row is emptied again and the move goes on.
+        bool onward = false;
+        // Emptied and committed: its content moved on, or deleted.
+        bool emptied() const { return pending && number.empty() && text.empty(); }
     };
 
     VTixPhoneBookRecord(VTixPhoneBookStorage* storage, int index);
@@ -164,7 +170,9 @@ public:
     const TEdit& getEdit() const { return edit; }
     // Takes an edit kept aside for a device set up anew: everything as it
     // was, its refusals forgotten (that device may take what the last one
-    // refused), measured against what the device holds now.
+    // refused), measured against what the device holds now. A row emptied
+    // and committed (its content moved on, or deleted) stays so, whatever
+    // the device holds there now.
     void takeKeptEdit(const TEdit& kept);
 
     VTixPhoneBookStorage* getStorage() const { return storage; }
@@ -195,10 +203,10 @@ public:
     // Where the device may have restarted since, a write found missing
     // (the position empty, or holding what it held before where that is
     // not what the device keeps of the write) is committed again as
-    // typed, once; missing a second time, it is given up (guNotKept). Any
-    // other values, a number as written with its name kept shorter or
-    // converted included, count as written. True when the device holds a
-    // write that was owed.
+    // typed, once (onward where the row was emptied meanwhile); missing a
+    // second time, it is given up (guNotKept). Any other values, a number
+    // as written with its name kept shorter or converted included, count
+    // as written. True when the device holds a write that was owed.
     bool verifyWritten();
     // A write a restart may have swallowed cannot be read back (its memory
     // refuses to be selected): what the device holds is not known, the

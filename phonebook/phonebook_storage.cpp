@@ -298,9 +298,19 @@ void VTixPhoneBookStorage::writeTaken(VTixPhoneBookRecord& at, bool emptied)
     }
 }
 
+void VTixPhoneBookStorage::writeShown(VTixPhoneBookRecord& at, bool emptied)
+{
+    // A delete held leaves nothing to finish.
+    const bool cut = at.mayHaveLostWrite();
+    if (at.verifyWritten() && cut && !(at.deviceNumber().empty() && at.getDeviceText().empty()))
+        writeTaken(at, emptied);
+}
+
 bool VTixPhoneBookStorage::writeUnsettled() const
 {
-    return std::ranges::any_of(records, [](const auto& r) { return r->mayHaveLostWrite() && r->isReadBackDue(); });
+    return std::ranges::any_of(records, [](const auto& r) {
+        return (r->mayHaveLostWrite() && r->isReadBackDue()) || (r->getEdit().onward && r->needsWrite());
+    });
 }
 
 int VTixPhoneBookStorage::firstFreeIndex(int index) const

@@ -62,6 +62,12 @@ public:
     // free, and `at` keeps the content until the move's new position is
     // written.
     void writeTaken(VTixPhoneBookRecord& at, bool emptied);
+    // A read showed what the device holds at `at` (its device values are
+    // what it read): a write it owed is settled there. Held where a
+    // restart may have cut its result, it is taken as its OK would have
+    // been (writeTaken, `emptied` as there); not held, it goes again, and
+    // a second loss gives it up (VTixPhoneBookRecord::verifyWritten).
+    void writeShown(VTixPhoneBookRecord& at, bool emptied);
 
     // Position of an entry in the sorted list, -1 when not there.
     int positionOf(const VTixPhoneBookRecord* entry) const;
@@ -111,10 +117,12 @@ private:
     // another entry was to be written over it, that write given up too.
     // Moves in a round are given up together, each entry back where the
     // device holds it, unless the device may still answer a write of the
-    // memory, or a read is to show whether it took one a restart cut: that
-    // write may be one of theirs, and the round is judged once it is known.
+    // memory, or a read is to show whether it took one a restart cut, or
+    // one it lost goes again: that write may be one of theirs, and the
+    // round is judged once it is known.
     bool settleMove(VTixPhoneBookRecord& entry);
-    // A write a restart may have cut waits for the read that shows it.
+    // A write a restart may have cut waits for the read that shows it, or
+    // for its write again where the device did not hold it.
     bool writeUnsettled() const;
     // The entries whose moves, from the entry's on, each wait for the next
     // one's new position and come back to it; none when they end.

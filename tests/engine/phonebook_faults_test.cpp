@@ -45,6 +45,9 @@ struct PhonebookFaults : ::testing::Test {
             profile.cscsTest = cscsTest;
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(profile));
         rig->skipIdleTime = true;
+        // A card with its PIN: the PIN given, its question answered Yes.
+        rig->window.texts[W::EditPIN] = profile.pin;
+        rig->window.defaultAnswer = profile.sim == ModemSim::TSimCard::Pin ? W::IDYES : W::IDNO;
         std::string error;
         ASSERT_TRUE(rig->Boot(&error)) << error;
         ASSERT_TRUE(rig->RunUntil([&] { return idle(); }, 60000)) << rig->Sim().Transcript().ToText();
@@ -378,20 +381,26 @@ TEST_F(PhonebookFaults, AMovedEntryLeavesItsOldPositionOnlyOnceTheNewOneIsWritte
 // command did is learnt from what the device holds, never assumed. A move ends with the entry at its new home and
 // the old position deleted, an import with every entry on the device; a write whose read-back was cut, the name
 // kept shorter by the device, counts as written and is not sent again; so does a name the device keeps as it held
-// it before: folded by a 7-bit set, or cut by a card seen to keep 4 letters.
+// it before: folded by a 7-bit set, or cut by a card seen to keep 4 letters. A swap through a free position whose
+// first write the device never took (the other moves typed as it restarts) ends as the move does.
 TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
 {
     const std::string w7 = "AT+CPBW=7,\"603555111\",129,\"Petr\"", w15 = "AT+CPBW=15,\"6015\",129,\"K15\"";
+    const std::string w9 = "AT+CPBW=9,\"603555111\",129,\"Petr\"";
+    device.phonebooks.Find("SM")->entries[3] = {"604000003", 129, u"Eva"};
     // An OK without the write (a device losing it as it restarts) is found by the read-back.
     const std::string lost = "+CPBW=15,* answer OK x1";
     const struct {
-        char task;  // 'm' 2 moved to 7, 'i' 11..20 imported, 'r' 2 renamed, 'f' 2 "Petr" -> "Petř", 'c' -> "Petra"
+        char task;  // 'm' 2 moved to 7, 's' 2 and 3 swapped through 9, 'i' 11..20 imported, 'r' 2 renamed,
+                    // 'f' 2 "Petr" -> "Petř", 'c' -> "Petra"
         std::string cut, fault;
         int answer;
         std::map<int, std::u16string> held;  // what the card holds at the end
         std::pair<int, size_t> writes;       // writes of a position the device saw
     } cases[] = {{'m', w7, "", W::IDYES, {{2, u""}, {7, u"Petr"}}, {2, 1}},
                  {'m', w7, "", W::IDNO, {{2, u""}, {7, u"Petr"}}, {2, 1}},
+                 {'s', w9, "", W::IDYES, {{2, u"Eva"}, {3, u"Petr"}, {9, u""}}, {2, 1}},
+                 {'s', w9, "", W::IDNO, {{2, u"Eva"}, {3, u"Petr"}, {9, u""}}, {2, 1}},
                  {'i', w15, "", W::IDYES, {{15, u"K15"}}, {15, 2}},
                  {'i', w15, "", W::IDNO, {{15, u"K15"}}, {15, 2}},
                  {'i', "AT+CPBR=11,20", lost, W::IDYES, {{15, u"K15"}}, {15, 2}},
@@ -408,8 +417,11 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
         rig->Sim().RunScriptLine("on " + c.cut + " poweron");
         VTixPhoneBook& model = handler().getPhonebook();
         model.setDisplayedStorage("SM");
-        if (c.task == 'm')
-            model.treeNewText(model.nodeOfRecord(sm().findRecord(2, false)), VTixPhoneBook::tcIndex, "7");
+        const auto move = [&](int from, const char* to) {
+            model.treeNewText(model.nodeOfRecord(sm().findRecord(from, false)), VTixPhoneBook::tcIndex, to);
+        };
+        if (c.task == 'm' || c.task == 's')
+            move(2, c.task == 'm' ? "7" : "9");
         if (c.task == 'r')
             edit(2, "603555111", "Pavel Novak");
         if (c.task == 'f')
@@ -424,8 +436,13 @@ TEST_F(PhonebookFaults, WhatARestartSwallowedIsLearntFromTheDevice)
         for (int i = 11; c.task == 'i' && i <= 20; ++i)
             edit(i, "60" + std::to_string(i), "K" + std::to_string(i));
         const auto cut = [&] { return std::ranges::count(rig->Sim().Transcript().Commands(), c.cut) > 0; };
-        ASSERT_TRUE(rig->RunUntil(cut, 120000) && rig->RunForDeviceTime(20000) &&
-                    rig->RunUntil([&] { return idle(); }, 120000)) << rig->Sim().Transcript().ToText();
+        ASSERT_TRUE(rig->RunUntil(cut, 120000)) << rig->Sim().Transcript().ToText();
+        if (c.task == 's') {
+            move(3, "2");
+            move(9, "3");
+        }
+        ASSERT_TRUE(rig->RunForDeviceTime(20000) && rig->RunUntil([&] { return idle(); }, 120000))
+            << rig->Sim().Transcript().ToText();
         ASSERT_NO_FATAL_FAILURE(quietMinute());
         for (int i = 11; c.task == 'i' && i <= 20; ++i)
             EXPECT_EQ(deviceText(i), u"K" + std::u16string(i < 20 ? u"1" : u"2") + char16_t(u'0' + i % 10)) << i;
@@ -532,24 +549,25 @@ TEST_F(PhonebookFaults, LateAnswersAreTakenByTheLinesTheyAnswer)
 // Moves typed while the device's OK of the first one's write comes 20 s late (it took the write at once): a swap
 // through a free position and a ring of three through one. The round they seem to form waits for that OK; then the
 // move the device took is finished and the rest goes in order: each entry once on the card, the rows as it holds them.
-// A power dip that cuts the OK (answered No): the read-back of the write it cut shows the move taken, the same.
+// A power dip that cuts the OK, answered No, or Yes with the card's PIN (the device set up anew): the read of the
+// write it cut shows the move taken, the same.
 TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEntryOnce)
 {
     device.phonebooks.Find("SM")->entries[3] = {"604000003", 129, u"Eva"};
+    const std::vector<std::pair<int, int>> swap{{2, 9}, {3, 2}, {9, 3}}, ring{{1, 9}, {3, 1}, {2, 3}, {9, 2}};
+    const std::vector<std::string> swapped{"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"},
+        ringed{"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"};
     const struct {
         std::vector<std::pair<int, int>> moves;
         std::vector<std::string> held;  // index:digits on the card at the end
-        bool dip = false;
-    } cases[] = {{{{2, 9}, {3, 2}, {9, 3}}, {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"}},
-                 {{{1, 9}, {3, 1}, {2, 3}, {9, 2}},
-                  {"1:604000003", "2:420602123456", "3:603555111", "250:420777000250"}},
-                 {{{2, 9}, {3, 2}, {9, 3}},
-                  {"1:420602123456", "2:604000003", "3:603555111", "250:420777000250"},
-                  true}};
+        int dip = 0;                    // the dip's question answered (0: no dip)
+    } cases[] = {{swap, swapped},          {ring, ringed},           {swap, swapped, W::IDNO},
+                 {ring, ringed, W::IDNO}, {swap, swapped, W::IDYES}, {ring, ringed, W::IDYES}};
     // Echoed when taken, and echoed at once with later lines taken meanwhile.
     for (const std::string mode : {"late", "lag"})
         for (const auto& c : cases) {
-            SCOPED_TRACE(mode + " " + c.held[1] + (c.dip ? " dip" : ""));
+            SCOPED_TRACE(mode + " " + c.held[1] + (c.dip ? c.dip == W::IDYES ? " dip Yes" : " dip No" : ""));
+            device.sim = c.dip == W::IDYES ? ModemSim::TSimCard::Pin : ModemSim::TSimCard::Ready;
             ASSERT_NO_FATAL_FAILURE(boot({"+CPBW=9,* " + mode + " 20000"}));
             VTixPhoneBook& model = handler().getPhonebook();
             model.setDisplayedStorage("SM");
@@ -565,7 +583,7 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
             ASSERT_TRUE(rig->RunForDeviceTime(2000));
             for (size_t i = 1; i < c.moves.size(); ++i)
                 move(c.moves[i].first, c.moves[i].second);
-            rig->window.defaultAnswer = W::IDNO;
+            rig->window.defaultAnswer = c.dip ? c.dip : W::IDNO;
             if (c.dip)
                 rig->Sim().RunScriptLine("at 3000 poweron");
             ASSERT_TRUE(rig->RunUntil([&] { return idle() && model.waitingWrites() == 0; }, 120000))
@@ -580,7 +598,9 @@ TEST_F(PhonebookFaults, MovesTypedWhileTheFirstWriteIsAnsweredLateEndWithEachEnt
                 if (const VTixPhoneBookRecord* e = sm().recordAtPosition(i);
                     e->getIndex() != VTixPhoneBookRecord::NewEntryIndex)
                     rows.push_back(std::to_string(e->getIndex()) + ":" + e->deviceDigits() +
-                                   (e->isPending() ? "*" : ""));
+                                   (e->isPending() ? "*" : "") +
+                                   (model.treeGetImageIndex(model.nodeOfRecord(e), 0) == VTixPhoneBook::imageRefused
+                                        ? "x" : ""));
             EXPECT_EQ(card, c.held) << t.ToText();
             EXPECT_EQ(rows, c.held);
             rig.reset();
