@@ -132,8 +132,10 @@ int VCommandGuard::AnswerLines(std::string_view sentLine)
     if (rest.empty())
         return OneOf(name, {"+CSQ", "+CBC", "+CGMI", "+CGMM", "+CGMR", "+CGSN", "+CIMI", "+CPAS"}) ? 1 : 0;
     // Set commands: the counts of a memory switch, the reference of a
-    // message sent or stored, the header and PDU of a message read.
-    if (OneOf(name, {"+CPMS", "+CMGS", "+CMSS", "+CMGW"}))
+    // message sent or stored, the entry at one position of a phonebook, the
+    // header and PDU of a message read.
+    if (OneOf(name, {"+CPMS", "+CMGS", "+CMSS", "+CMGW"}) ||
+        (name == "+CPBR" && rest.size() > 1 && rest[1] != '?' && rest.find(',') == std::string_view::npos))
         return 1;
     return name == "+CMGR" ? 2 : 0;
 }
@@ -692,6 +694,11 @@ bool VCommandGuard::waitOver(uint32_t limit, uint32_t now) const
     const TEntry* c = current();
     if (!c)
         return true;
+    // Its answer has started and more of it may come: nothing may go into
+    // it (its final result ends it, or the probe once the device has gone
+    // quiet).
+    if (c->infoLines > 0 && !whole(*c))
+        return false;
     // Without echoes nothing tells whether the device still works on the
     // lines before it: each line it answers starts the wait anew.
     bool copyAhead = false;

@@ -257,7 +257,10 @@ void VPerifCalls::markForHangup()
             r.hangupMark = true;
     hangupAsked = true;
     // A dial not gone yet is called off.
-    dialWanted.clear();
+    if (!dialWanted.empty()) {
+        dialWanted.clear();
+        refreshCallButtons();
+    }
 }
 
 bool VPerifCalls::isHangingUp() const
@@ -285,7 +288,8 @@ void VPerifCalls::refreshCallButtons()
         if (ringing)
             w.setFlashCount(5);
     }
-    w.setEnabled(VMainWindowLink::BtnATH, anyCall && owner->portConnected());
+    // A dial waiting for the line is called off by the same button.
+    w.setEnabled(VMainWindowLink::BtnATH, (anyCall || !dialWanted.empty()) && owner->portConnected());
 }
 
 void VPerifCalls::refreshTexts()
@@ -316,6 +320,7 @@ bool VPerifCalls::dial(uint32_t now, bool voice, const std::string& number)
     markNextConnect = false;
     dialWanted = "ATD" + number + (voice ? ";" : "");
     sendWantedDial(now);
+    refreshCallButtons();
     return true;
 }
 

@@ -479,7 +479,8 @@ void TSoak::ScriptedUser(int64_t now)
     case 2: StartCall(); break;
     case 3:
         // Only the user's own call: a data call of the files is not theirs.
-        if (ownCall_ && VoiceCallUp() && window_->BtnATH->isEnabled())
+        if (ownCall_ && (VoiceCallUp() || window_->uniset->getHandlers().calls().isDialWanted()) &&
+            window_->BtnATH->isEnabled())
             window_->BtnATH->click();
         break;
     case 4: StartFile(minute); break;

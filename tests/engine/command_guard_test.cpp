@@ -143,6 +143,7 @@ TEST(CommandGuard, OnlyAnAnswerOfKnownLinesEndsByQuiet)
     const std::pair<const char*, int> kAnswers[] = {
         {"at+cpms?", 1}, {"AT+CPBS=?", 1}, {"AT+CSQ", 1},  {"AT+CMGS=23", 1}, {"AT+CMGR=3", 2},     {"AT+CALA?", 0},
         {"AT+COPS=?", 0}, {"AT+CMGL=4", 0}, {"ATI", 0},    {"AT+CMEE=2", 0},  {"AT+CMEE=2;+CREG=1", 0},
+        {"AT+CPBR=7", 1}, {"AT+CPBR=1,250", 0}, {"AT+CPBR=?", 1},
     };
     for (const auto& [command, lines] : kAnswers)
         EXPECT_EQ(G::AnswerLines(command), lines) << command;

@@ -253,3 +253,48 @@ TEST_F(EachResultToItsLine, DroppedAnswersShiftNoLaterResult)
     EXPECT_EQ(RunsLongerThan(transcript(), 3), "") << transcript().ToText();
     EXPECT_EQ(m.phonebook().getPhonebook().storageByName("SM")->getRecord(2)->getDeviceText(), "Petr");
 }
+
+// ---- scratch: side by side (not committed) ----
+namespace {
+void SideBySide(EachResultToItsLine& t, std::vector<std::string> faults, bool writes, const char* name)
+{
+    ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
+    p.faults = std::move(faults);
+    t.start(p);
+    VPerifModem& m = t.rig->Engine().getHandlers();
+    const auto listed = [&]() -> int64_t {
+        for (const auto& e : t.rig->Sim().Transcript().Entries())
+            if (e.direction == TDirection::Command && e.data.rfind("AT+CMGL", 0) == 0)
+                return e.ms;
+        return -1;
+    };
+    t.rig->RunUntil([&] { return m.phonebook().isReady() && t.rig->Engine().getState() == 0; }, 300000);
+    const int64_t readyAt = t.rig->Sim().NowMs();
+    for (int minute = 0; writes && minute < 5; ++minute) {
+        if (VTixPhoneBookStorage* sm = m.phonebook().getPhonebook().storageByName("SM")) {
+            VTixPhoneBookRecord& e = *sm->getRecord(2);
+            e.setEditedNumber("60355500" + std::to_string(minute));
+            e.setEditedText("Petr");
+            e.markPending(false);
+        }
+        t.rig->window.texts[VMainWindowLink::EditCALAtext] = "Vst\xE1vej";
+        m.cala().setRelative(3600 + minute, true);
+        m.cala().requestWrite();
+        t.rig->RunForDeviceTime(60000);
+    }
+    const std::string mis = MisplacedResults(t.rig->Sim().Transcript(), t.takenBy);
+    std::string card;
+    t.rig->Sim().WithDevice([&](ModemSim::TDevice& d) { for (const auto& [i, e] : d.phonebook.Find("SM")->entries) if (i == 2) card = e.digits; });
+    const VTixPhoneBookRecord* r = m.phonebook().getPhonebook().storageByName("SM") ? m.phonebook().getPhonebook().storageByName("SM")->findRecord(2, false) : nullptr;
+    std::printf("SBS %s: listed at %.1f s, ready at %.1f s, commands %zu, finals %zu, misplaced %zu, runs>3 '%s', card 2=%s row 2=%s%s\n", name,
+                listed() / 1000.0, readyAt / 1000.0, t.rig->Sim().Transcript().Commands().size(), t.takenBy.size(),
+                size_t(std::count(mis.begin(), mis.end(), '\n')), RunsLongerThan(t.rig->Sim().Transcript(), 3).c_str(),
+                card.c_str(), r ? r->deviceDigits().c_str() : "-", r && r->isGivenUp() ? " (given up)" : "");
+    if (!mis.empty()) std::printf("%s", mis.substr(0, 600).c_str());
+    if (getenv("SBS_DUMP")) { for (const auto& e : t.rig->Sim().Transcript().Entries()) if (e.direction == TDirection::Command) std::printf("C %.1f %s\n", e.ms / 1000.0, e.data.c_str()); }
+}
+}  // namespace
+TEST_F(EachResultToItsLine, SbsLate) { SideBySide(*this, {"* lag 3000-8000"}, false, "answers 3-8 s late (echo at once)"); }
+TEST_F(EachResultToItsLine, SbsLateTaken) { SideBySide(*this, {"* late 2000-5000"}, false, "answers 2-5 s late (echo when taken)"); }
+TEST_F(EachResultToItsLine, SbsDrops) { SideBySide(*this, {"+CSQ noanswer x1", "+CLIP= noanswer x1", "+CALA= noanswer x1", "+CPBW= noanswer x1", "+CCLK? noanswer x1"}, true, "drops answers"); }
+TEST_F(EachResultToItsLine, SbsLateBattery) { SideBySide(*this, {"^SBC? answer OK after 12000 x4", "+CPBW=2,* answer +CME ERROR: 21"}, true, "battery bare OK 12 s late, card refuses 2"); }
