@@ -66,9 +66,10 @@ void VPerifModem::start(uint32_t now)
     BROADCAST(start(now))
 }
 void VPerifModem::dataTick(uint32_t now) { BROADCAST(dataTick(now)) }
-// A message the user asked to send or store whose command never went out
-// (the device had stopped answering) is asked for again once the handlers
-// start anew: the user's request outlives the device's state.
+// A message the user asked to send or store whose PDU never reached the
+// device (its command never went out, or was refused before the prompt) is
+// asked for again once the handlers start anew: the user's request
+// outlives the device's state. One whose PDU went is never asked again.
 void VPerifModem::restart(uint32_t now)
 {
     const TWaitingSms waiting = waitingSms();
@@ -90,11 +91,13 @@ void VPerifModem::reset(uint32_t now)
 
 VPerifModem::TWaitingSms VPerifModem::waitingSms() const
 {
-    VTixSMSRecord* sms = handlers[hSMSs] ? smss().getMySMS() : nullptr;
-    // Only the program's own messages: the device's are read anew.
-    if (!sms || smss().getSendInProgress() || sms->GetStorage() != VTixSMSList::ProgramStorage)
+    if (!handlers[hSMSs] || smss().getRequestStep() != VPerifSMSs::rqWaiting)
         return {};
-    return {sms, sms->GetState() == VTixSMS_stateBeingSent};
+    VTixSMSRecord* sms = smss().getMySMS();
+    // Only the program's own messages: the device's are read anew.
+    if (!sms || sms->GetStorage() != VTixSMSList::ProgramStorage)
+        return {};
+    return {sms, smss().getSendNotStore()};
 }
 
 void VPerifModem::requestAgain(const TWaitingSms& waiting)

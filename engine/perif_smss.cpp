@@ -82,7 +82,10 @@ void VPerifSMSs::listAgain()
 
 void VPerifSMSs::reset(uint32_t)
 {
-    // A request in flight has no result to wait for any more.
+    // A send whose reference came went, whatever became of its OK; any
+    // other request in flight has no result to wait for any more.
+    if (requestStep == rqPduWent && referenceCame && sendNotStore)
+        endRequest(VTixSMS_stateSIMSent);
     releaseRequest();
     dropUserSMS();
     pending = pdNone;
@@ -102,7 +105,6 @@ void VPerifSMSs::reset(uint32_t)
     storagesListed = false;
     userSMS = nullptr;
     copyIsRequest = false;
-    mySMS = nullptr;
     scaKnown = 0;
     sentSCA.clear();
     sentSCAType = -1;
@@ -110,7 +112,6 @@ void VPerifSMSs::reset(uint32_t)
     failures = 0;
     failedCommand.clear();
     escapeOwed = false;
-    ownPduWent = false;
     referenceCame = false;
     idleChangeCount = -1;
     // A new connection tries every memory again.
@@ -161,11 +162,11 @@ void VPerifSMSs::wantSendWrite(VTixSMSRecord* sms, bool send)
     if (mySMS || !sms)
         return;
     mySMS = sms;
+    requestStep = rqWaiting;
     sendNotStore = send;
     sms->SetState(send ? VTixSMS_stateBeingSent : VTixSMS_stateBeingStored);
     sendInProgress = false;
     pduSent = false;
-    ownPduWent = false;
     referenceCame = false;
     // Failures counted for an earlier request do not count against this one.
     failures = 0;
@@ -240,11 +241,11 @@ void VPerifSMSs::tick(uint32_t now)
         return;
     // 3, 4. The PDU after the prompt.
     const bool busy = m.isBusy();
-    if (mySMS && sendInProgress && !pduSent && owner->smsPromptSeen()) {
+    if (requestStep == rqCommand && !pduSent && owner->smsPromptSeen()) {
         std::string text;
         try {
             text = mySMS->GetPDUText() + '\x1A';
-            ownPduWent = true;
+            requestStep = rqPduWent;
         } catch (const std::exception&) {
             // Edited since its command went out: the entry is cancelled.
             text = "\x1B";

@@ -52,6 +52,16 @@ public:
         pdCancelled = 17,
         pdCscsRead = 18,  // AT+CSCS?: the SMS centre came as hex
     };
+    // How far the page's request (mySMS) got on its way to the device. The
+    // end of a send or store and a restart read it from here alone: the
+    // device's answer to the request's PDU ends it, whichever row shows
+    // the result, and only a request whose PDU never went goes again.
+    enum TRequestStep : int {
+        rqNone,     // no request
+        rqWaiting,  // taken; its command not out yet, or refused before its PDU
+        rqCommand,  // its command went: its prompt (sent from memory: its result) awaited
+        rqPduWent,  // its PDU went after the prompt: the device's answer ends it
+    };
     // Pause after an error result, an answer that cannot be used or a
     // time-out: the other handlers get the line before the next try.
     static constexpr uint32_t ErrorPauseMs = 700;
@@ -158,6 +168,8 @@ public:
     }
     bool getPduSent() const { return pduSent; }
     VTixSMSRecord* getMySMS() const { return mySMS; }
+    TRequestStep getRequestStep() const { return requestStep; }
+    bool getSendNotStore() const { return sendNotStore; }
     VTixSMSRecord* getUserSMS() const { return userSMS; }
     // Refusals or time-outs in a row of the command last failed.
     int getFailures() const { return failures; }
@@ -215,6 +227,8 @@ protected:
     // gives it up.
     void countFailure(uint32_t now);
     void giveUp();
+    // The request ends, its record in `state`.
+    void endRequest(VTixSMS_textSMSstates state);
     // The request ends without a result: a send SendFailed, a store back
     // to SIMUnsent.
     void releaseRequest();
@@ -324,8 +338,7 @@ protected:
     // The own prompt was cancelled by another's line: the device still
     // waits for the PDU and gets Esc on the next tick.
     bool escapeOwed = false;
-    // The own PDU went out after the prompt (the device holds what we sent).
-    bool ownPduWent = false;
+    TRequestStep requestStep = rqNone;
     // The device gave the reference of the send in flight ("+CMGS: <n>",
     // "+CMSS: <n>"): the network took the message, whatever becomes of
     // its OK.

@@ -106,7 +106,7 @@ void VPerifSMSs::onCommandSent(uint32_t now)
     // answers that come now are that line's, so ours can no longer be
     // told. The request ends unknown, as after its time-out (sent, when its
     // reference came); left pending, it would hold every later send for good.
-    if (mySMS && sendInProgress && (pending == pdCmss || (pduSent && (pending == pdCmgs || pending == pdCmgw))))
+    if (requestStep == rqPduWent || (requestStep == rqCommand && pending == pdCmss))
         endUnanswered(now);
     pending = pdNone;
     if (line.size() < 3 || line.back() != '\r')
@@ -196,10 +196,16 @@ void VPerifSMSs::commandSeen(const std::string& command)
             sendInProgress = true;
             pduSent = false;
             referenceCame = false;
+            if (requestStep == rqWaiting)
+                requestStep = rqCommand;
         }
     } else {
         const bool send = CommandRest(command, "+CMGS=", rest);
         if (!send && !CommandRest(command, "+CMGW=", rest))
+            return;
+        // The echo of the command whose PDU went starts nothing again: the
+        // device's answer to that PDU is what ends the request.
+        if (requestStep == rqPduWent)
             return;
         dropUserSMS();
         if (l && send && mySMS && sendNotStore && mySMS->GetStorage() == VTixSMSList::ProgramStorage) {
@@ -221,11 +227,12 @@ void VPerifSMSs::commandSeen(const std::string& command)
             userSMS->SetState(send ? VTixSMS_stateBeingSent : VTixSMS_stateBeingStored);
         owner->beginSmsText();
         msgLength = StrToIntDef(rest, -1);
-        ownPduWent = false;
         referenceCame = false;
         pending = send ? pdCmgs : pdCmgw;
         sendInProgress = true;
         pduSent = false;
+        if (requestStep == rqWaiting)
+            requestStep = rqCommand;
     }
 }
 
@@ -632,7 +639,7 @@ void VPerifSMSs::onSmsPromptEnd(uint32_t, uint8_t cancelled)
         dropUserSMS();
         // The own request ends with the entry; after another's line (CR)
         // the device still waits for the PDU until it gets Esc.
-        if (mySMS && sendInProgress && !pduSent)
+        if (requestStep == rqCommand && !pduSent)
             releaseRequest();
         escapeOwed = sent.length() > 0 && sent.at(sent.length() - 1) == '\r';
     } else if (userSMS && !copyIsRequest) {

@@ -116,9 +116,7 @@ void VPerifSMSs::succeeded(uint32_t now)
         break;
     case pdCmss:
         referenceCame = false;
-        if (mySMS)
-            mySMS->SetState(VTixSMS_stateSIMSent);
-        mySMS = nullptr;
+        endRequest(VTixSMS_stateSIMSent);
         if (userSMS) {
             window().messageBox("CMSS / OK: userSMS!=NULL", "Error", VMainWindowLink::MB_ICONERROR);
             userSMS = nullptr;
@@ -147,9 +145,7 @@ void VPerifSMSs::failedResult(uint32_t now)
     case pdCmss:
         sendInProgress = false;
         pduSent = false;
-        if (mySMS)
-            mySMS->SetState(VTixSMS_stateSendFailed);
-        mySMS = nullptr;
+        endRequest(VTixSMS_stateSendFailed);
         break;
     case pdCpmsSet:
         // Some devices (an LTE stick) take the switch only with all three
@@ -249,16 +245,21 @@ void VPerifSMSs::giveUp()
     }
 }
 
+void VPerifSMSs::endRequest(VTixSMS_textSMSstates state)
+{
+    VTixSMSRecord* sms = mySMS;
+    mySMS = nullptr;
+    requestStep = rqNone;
+    sendInProgress = false;
+    if (sms)
+        sms->SetState(state);
+}
+
 void VPerifSMSs::releaseRequest()
 {
     referenceCame = false;
-    if (!mySMS)
-        return;
-    VTixSMSRecord* sms = mySMS;
-    mySMS = nullptr;
-    sendInProgress = false;
-    ownPduWent = false;
-    sms->SetState(sendNotStore ? VTixSMS_stateSendFailed : VTixSMS_stateSIMUnsent);
+    if (mySMS)
+        endRequest(sendNotStore ? VTixSMS_stateSendFailed : VTixSMS_stateSIMUnsent);
 }
 
 void VPerifSMSs::endUnanswered(uint32_t now)
@@ -299,7 +300,7 @@ void VPerifSMSs::listChanged(VTixItemOperation operation, VTixSMSRecord* sms)
     // without a result.
     if (sms == mySMS) {
         mySMS = nullptr;
-        ownPduWent = false;
+        requestStep = rqNone;
     }
     if (sms == userSMS) {
         userSMS = nullptr;
@@ -309,26 +310,25 @@ void VPerifSMSs::listChanged(VTixItemOperation operation, VTixSMSRecord* sms)
 
 void VPerifSMSs::joinUserAndMy(bool ok)
 {
+    VTixSMSList* l = list();
+    const bool store = pending == pdCmgw;
+    // A store refused leaves its draft unsent, as it was.
+    const VTixSMS_textSMSstates result =
+        store ? VTixSMS_stateSIMUnsent : ok ? VTixSMS_stateSIMSent : VTixSMS_stateSendFailed;
+    // Refused before its PDU went, the request goes again.
+    if (requestStep == rqCommand)
+        requestStep = rqWaiting;
+    // The copy shows what the device holds: a refused store, nothing.
+    const bool copyHolds = userSMS && (ok || !store);
     if (!userSMS) {
         window().messageBox("VPerifModem::VPerifSMSs::joinUserAndMy: userSMS==NULL", "Error",
                             VMainWindowLink::MB_ICONERROR);
-        return;
-    }
-    VTixSMSList* l = list();
-    const bool store = pending == pdCmgw;
-    VTixSMS_textSMSstates result;
-    if (!store) {
-        result = ok ? VTixSMS_stateSIMSent : VTixSMS_stateSendFailed;
-        // The request as its own copy takes the result only when done.
-        if (!copyIsRequest)
-            userSMS->SetState(result);
-    } else if (!ok) {
+    } else if (!copyHolds) {
         dropUserSMS();
-        return;
-    } else {
-        result = VTixSMS_stateSIMUnsent;
+    } else if (!copyIsRequest) {
+        // (The request that is its own copy takes the result below.)
         userSMS->SetState(result);
-        if (userSMS->GetIndex() < 0 && userSMS->GetPDUCount() > 0 &&
+        if (store && userSMS->GetIndex() < 0 && userSMS->GetPDUCount() > 0 &&
             userSMS->GetStorage() != VTixSMSList::ProgramStorage) {
             // Stored without "+CMGW: <index>": a place of its own until the
             // next listing of its memory gives the real one.
@@ -337,22 +337,15 @@ void VPerifSMSs::joinUserAndMy(bool ok)
                 l->invalidateStorage(userSMS->GetStorage());
         }
     }
-    if (mySMS) {
-        // The device took the PDU we sent after the prompt: the request is
-        // done even where the copy, read back, builds other octets. As its
-        // own copy the request holds the same PDU whether it went or not:
-        // only its going tells (refused before the prompt, it goes again).
-        const bool went = copyIsRequest ? ownPduWent : mySMS->pdusEqual(userSMS) || (ok && ownPduWent);
-        if (went) {
-            VTixSMSRecord* done = mySMS;
-            mySMS = nullptr;
-            ownPduWent = false;
-            done->SetState(result);
-            // The copy takes the place of a message of the program's own,
-            // unless it is that message.
-            if (done->GetStorage() == VTixSMSList::ProgramStorage && l && !copyIsRequest)
-                l->messageDeleted(done);
-        }
+    // The device answered the request's PDU: the request is done, whichever
+    // row shows the result, even where the copy, read back, builds other
+    // octets. A copy that holds the result takes the place of a message of
+    // the program's own.
+    if (requestStep == rqPduWent) {
+        VTixSMSRecord* done = mySMS;
+        endRequest(result);
+        if (done && copyHolds && !copyIsRequest && done->GetStorage() == VTixSMSList::ProgramStorage && l)
+            l->messageDeleted(done);
     }
     // A copy without a PDU was refused before the prompt: it shows nothing
     // the device holds. A copy stored into a memory that is not listed

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/radio_group.h"
+#include "app/sms_memo.h"
 #include "app/tab_control.h"
 #include "engine/perif_phonebook.h"
 #include "phonebook/phonebook.h"
@@ -538,6 +539,12 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     sim->AddFault("+CPBW=170,* late 20000 x1");
     sim->AddFault("+CPBW= late 2000-6000 10%");
     sim->AddFault("^SBC? late 4000 25%");
+    // Two messages sent and a draft stored among the dips: each message's PDU goes to the device once.
+    const auto press = [&](const char* text, QPushButton* button) {
+        w().BtnSMSNew->click(), w().EditSMStel->setText("+420777123456"), w().MemoSMS->SetMemoText(text);
+        button->click();
+    };
+    press("Prvni", w().BtnSMSSend);
     // The import, under way when the first dip comes (the card takes a write in 300 ms).
     sim->AddFault("+CPBW= late 300");
     ASSERT_TRUE(RunForDeviceTime(dips[0] - 5000 - sim->NowMs()));
@@ -562,11 +569,13 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return sim->NowMs() >= dips[2] && locked(); }, 60000));
     ClickTab("SM");
     KeyClick(TypeOver(Row("SM", 2), 0, "20"), Qt::Key_Return);
+    press("Druha", w().BtnSMSSend);
     // The edit, open when the fifth dip comes.
     ASSERT_TRUE(RunForDeviceTime(dips[4] - 300 - sim->NowMs()));
     ClickTab("SM");
     TypeOver(Row("SM", 1), 2, "Jan Dipl");
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return questions >= 5; }, 60000)) << questions;
+    press("Koncept", w().BtnSMSWrite);
     // A swap of two imported entries through a free position after the sixth dip, typed once the first write went.
     ASSERT_TRUE(RunUntilOnDeviceTime([&] { return sim->NowMs() >= dips[5] && locked(); }, 60000));
     ClickTab("SM");
@@ -584,6 +593,8 @@ TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
     ASSERT_TRUE(RunUntilOnDeviceTime(
         [&] { return Idle() && Model().waitingWrites() == 0 && Model().keptEditCount() == 0; }, 120000));
     EXPECT_EQ(questions, int(dips.size()));
+    sim->WithDevice([](ModemSim::TDevice& d) { EXPECT_EQ(d.sms.sent.size(), 2u); });
+    EXPECT_EQ(std::ranges::count(sim->Transcript().Stream(ModemSim::TDirection::Received), '\x1A'), 3);
     EXPECT_EQ(OnCard("SM"), sm);
     EXPECT_EQ(OnCard("ME"), (std::vector<std::string>{"2:604000002:Druhy", "3:420212345678:Kancelar"}));
     // The rows as the card holds them.

@@ -427,6 +427,9 @@ struct TDip {
     int64_t withinMs, idleMs;
     int answer;
     bool secondDip = false;
+    // A message sent or stored ("AT+CMGS=", "AT+CMGW=") refused after the dip, which comes again before the set-up,
+    // or answered just before it ("+CMGS: ", "+CMS ERROR: 322" of a full memory): its PDU goes once, dips or not.
+    const char* sms = "";
 };
 void PrintTo(const TDip& dip, std::ostream* out) { *out << dip.name; }
 struct Restarted : GoneSilent, ::testing::WithParamInterface<TDip> {};
@@ -440,6 +443,8 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     p.siemensUrcs = c.announced;
     if (*c.fault)
         p.faults.push_back(c.fault);
+    const bool send = std::string_view(c.sms).find("CMGS") != std::string_view::npos, before = *c.sms == '+';
+    p.smsMemories = {{"SM", std::string_view(c.sms).ends_with("322") ? 3 : 30}};  // 322: its three messages fill it
     ASSERT_NO_FATAL_FAILURE(boot(p));
     m().cpin().setPIN("2468");
     rig->window.checked[W::CheckTestSignal] = true;
@@ -455,6 +460,14 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     }
     const int64_t onAt = now() + 3000;
     rig->Sim().RunScriptLine("at 3000 poweron");
+    VTixSMSRecord* asked = *c.sms ? draft("Ahoj") : nullptr;
+    if (asked) {
+        ASSERT_NO_FATAL_FAILURE(run(before ? 2000 : 3500));
+        sms().wantSendWrite(asked, send);
+        ASSERT_TRUE(until([&] { return answeredAfter(before ? c.sms : "+CMS ERROR: 311", onAt - 3000); })) << dump();
+        if (!before)
+            rig->Sim().RunScriptLine("at 1000 poweron");
+    }
     // Once the card is known locked, until its PIN: never "ready", no operator.
     bool staleShown = false;
     int64_t askedAt = -1;
@@ -484,7 +497,10 @@ TEST_P(Restarted, IsFoundAndTheCardGetsItsPinOnce)
     }, 150000)) << dump();
     EXPECT_LT(firstAfter("AT+CPIN?", secondAt) - secondAt, 70000) << dump();
     EXPECT_FALSE(staleShown) << dump();
-    EXPECT_EQ(rig->window.messages.size(), 3u) << "the reset asked again";
+    EXPECT_EQ(rig->window.messages.size(), c.answer == W::IDNO ? 3u : 5u) << "the reset asked again";
+    ASSERT_NO_FATAL_FAILURE(run(asked ? 30000 : 0));
+    EXPECT_EQ(countAfter("0011000C9124707721436500", 0, TDirection::Received), asked ? 1 : 0) << "PDUs\n" << dump();
+    EXPECT_TRUE(!send || asked->GetState() == VTixSMS_stateSIMSent) << dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
@@ -494,7 +510,14 @@ INSTANTIATE_TEST_SUITE_P(PowerDips, Restarted,
                                            TDip{"Silent", false, "", 70000, 0, W::IDYES},
                                            TDip{"SilentNoCodedErrors", false, "+CMEE= answer ERROR", 70000, 0, W::IDYES},
                                            TDip{"AfterIdleMinutesNo", false, "", 70000, 190000, W::IDNO},
-                                           TDip{"SecondDipAfterNo", false, "", 70000, 0, W::IDNO, true}),
+                                           TDip{"SecondDipAfterNo", false, "", 70000, 0, W::IDNO, true},
+                                           TDip{"SendRefused", false, "", 70000, 0, W::IDYES, true, "AT+CMGS="},
+                                           TDip{"StoreRefusedPollsLate", false, "+CSQ late 2000-6000 30%", 70000, 0,
+                                                W::IDYES, true, "AT+CMGW="},
+                                           TDip{"SentBefore", false, "+CMGS= nofinal", 70000, 0, W::IDYES, true,
+                                                "+CMGS: "},
+                                           TDip{"StoreFullBefore", false, "", 70000, 0, W::IDYES, true,
+                                                "+CMS ERROR: 322"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Long waits are no silence: a fault of the start, or a command typed once ready with the echo off; watched so many ms.
