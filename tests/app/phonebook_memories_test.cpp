@@ -489,7 +489,7 @@ TEST_F(PhonebookMemories, EditsGivenUpOrKeptFromALostPortAreAskedAboutAndWritten
 // just after a dip and an edit is left open when a question comes. At the end each reached the card once, and ME
 // is chosen in the selector and on the device.
 // The card refuses every write at 2 while the battery's read is answered with a bare OK 12 s late: each write's
-// refusal is its own, the row never shows the new name as written, and the edit ends refused with the device's words.
+// refusal is its own, the row never shows the new name as written, and the edit ends refused in the device's words.
 TEST_F(PhonebookMemories, AWriteTheCardRefusesStaysRefusedWhileTheBatteryAnswersLate)
 {
     ASSERT_NO_FATAL_FAILURE(ReadAll(QSize(640, 600), true));
@@ -498,18 +498,12 @@ TEST_F(PhonebookMemories, AWriteTheCardRefusesStaysRefusedWhileTheBatteryAnswers
     Edit(2, "Novy");
     bool shownWritten = false;
     const int64_t end = sim->NowMs() + 150000;
-    RunUntilOnDeviceTime(
-        [&] {
-            shownWritten = shownWritten || Entry("SM", 2)->getDeviceText() == "Novy";
-            return sim->NowMs() >= end;
-        },
-        200000);
+    RunUntilOnDeviceTime([&] { return (shownWritten |= Entry("SM", 2)->getDeviceText() == "Novy"), sim->NowMs() > end; },
+                         200000);
     EXPECT_FALSE(shownWritten) << sim->Transcript().ToText();
     EXPECT_GE(WritesOf("SM", 2).size(), 2u);
     EXPECT_TRUE(Entry("SM", 2)->isGivenUp());
-    // The device's words for error 21.
-    EXPECT_NE(FromQString(Index(Row("SM", 2), 2).data(Qt::ToolTipRole).toString()).find("invalid index"),
-              std::string::npos);
+    EXPECT_TRUE(Index(Row("SM", 2), 2).data(Qt::ToolTipRole).toString().contains("invalid index"));  // error 21
     EXPECT_EQ(OnCard("SM")[1], "2:603555111:Petr");
 }
 

@@ -32,6 +32,7 @@ namespace {
 
 struct LostResults : ::testing::Test {
     std::unique_ptr<TEngineOnSim> rig;
+    std::vector<std::string> takenBy;
     void TearDown() override
     {
         rig.reset();
@@ -42,6 +43,11 @@ struct LostResults : ::testing::Test {
         Platform::SetTickOffset(0);
         rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(std::move(profile)));
         rig->skipIdleTime = true;
+        // The sent line the guard gave each final result the engine took.
+        rig->lineTaken = [this](const std::string& line) {
+            if (line == "OK\r\n" || HandlerText::IsErrorResult(line))
+                takenBy.push_back(rig->Engine().getHandlers().guard().answerOf());
+        };
         std::string error;
         ASSERT_TRUE(rig->Boot(&error)) << error;
     }
@@ -150,106 +156,64 @@ TEST_F(LostResults, ADeviceThatDropsEveryTwentiethResultNeverHoldsTheEngineLong)
 namespace {
 
 // The device answers in order: each final result it sends is that of the
-// oldest command it ran whose final is still to come (none after one it
-// echoed and left, or whose final a fault dropped). Compares them with the
-// lines the guard gave the finals the engine took; "" when all agree.
+// oldest command it ran whose final is still to come (none for one a fault
+// left without it). The finals the engine took that the guard gave
+// another line; "" when all agree.
 std::string MisplacedResults(const ModemSim::TTranscript& t, const std::vector<std::string>& takenBy)
 {
-    const std::vector<ModemSim::TTranscriptEntry> entries = t.Entries();
     std::vector<std::string> owed;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].direction != TDirection::Command)
-            continue;
-        bool final = true;
-        for (size_t j = i + 1; j < entries.size() && entries[j].direction != TDirection::Command; ++j)
-            if (entries[j].direction == TDirection::Event &&
-                (entries[j].data.find("noanswer") != std::string::npos ||
-                 entries[j].data.find("final result dropped") != std::string::npos))
-                final = false;
-        if (final)
-            owed.push_back(HandlerText::UpperAscii(entries[i].data));
-    }
+    for (const auto& e : t.Entries())
+        if (e.direction == TDirection::Command)
+            owed.push_back(HandlerText::UpperAscii(e.data));
+        else if (e.direction == TDirection::Event && !owed.empty() &&
+                 (e.data.find("noanswer") != std::string::npos || e.data.find("final result dropped") != std::string::npos))
+            owed.back().clear();
+    std::erase(owed, "");
     std::string out;
     for (size_t k = 0; k < takenBy.size() && k < owed.size(); ++k)
         if (takenBy[k] != owed[k])
-            out += "final " + std::to_string(k) + " of " + owed[k] + " taken for '" + takenBy[k] + "'\n";
-    return out;
-}
-
-// Consecutive sends of one command line beyond `most`.
-std::string RunsLongerThan(const ModemSim::TTranscript& t, int most)
-{
-    std::string last, out;
-    int run = 0;
-    for (const std::string& c : t.Commands()) {
-        run = c == last ? run + 1 : 1;
-        last = c;
-        if (run == most + 1)
-            out += c + " ";
-    }
+            out += owed[k] + " taken for '" + takenBy[k] + "'\n";
     return out;
 }
 
 }  // namespace
 
-struct EachResultToItsLine : LostResults {
-    std::vector<std::string> takenBy;
-    void start(ModemSim::TProfile p)
-    {
-        Platform::SetTickOffset(0);
-        rig = std::make_unique<TEngineOnSim>(TEngineOnSim::OnDeviceTime(std::move(p)));
-        rig->skipIdleTime = true;
-        rig->lineTaken = [this](const std::string& line) {
-            if (line == "OK\r\n" || HandlerText::IsErrorResult(line))
-                takenBy.push_back(rig->Engine().getHandlers().guard().answerOf());
-        };
-        rig->window.checked[VMainWindowLink::CheckTestSignal] = true;
-        std::string error;
-        ASSERT_TRUE(rig->Boot(&error)) << error;
-    }
-};
-
 // The battery read given up and answered with a bare OK late: the OK is
-// the read's, and the refusal of the line after it counts as that line's
-// (asked again after its pause).
-TEST_F(EachResultToItsLine, ALateBareOkIsTheReadsAndTheNextRefusalCounts)
+// the read's, and the refusal of the line after it counts (asked again).
+TEST_F(LostResults, ALateBareOkIsTheReadsAndTheNextRefusalCounts)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.faults = {"^SBC? answer OK after 1500 x3", "+CLIP= answer ERROR x1"};
-    ASSERT_NO_FATAL_FAILURE(start(p));
-    const auto clips = [&] {
-        const std::vector<std::string> c = transcript().Commands();
-        return std::count(c.begin(), c.end(), "AT+CLIP=1");
-    };
+    boot(p);
+    rig->window.checked[VMainWindowLink::CheckTestSignal] = true;
+    const auto clips = [&] { return std::ranges::count(transcript().Commands(), std::string("AT+CLIP=1")); };
     EXPECT_TRUE(rig->RunUntil([&] { return clips() >= 2; }, 60000)) << transcript().ToText();
     EXPECT_EQ(MisplacedResults(transcript(), takenBy), "") << transcript().ToText();
 }
 
 // One answer of a poll dropped, and of echoed set commands (the alarm's
 // written in UCS2, whose way back follows at once): ten minutes of polls
-// and writes after them, every final to its own line, no line sent more
-// than three times in a row.
-TEST_F(EachResultToItsLine, DroppedAnswersShiftNoLaterResult)
+// and writes after them, every final to its own line, none sent more than
+// three times in a row.
+TEST_F(LostResults, DroppedAnswersShiftNoLaterResult)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
     p.faults = {"+CSQ noanswer x1", "+CLIP= noanswer x1", "+CALA= noanswer x1"};
-    ASSERT_NO_FATAL_FAILURE(start(p));
+    boot(p);
+    rig->window.checked[VMainWindowLink::CheckTestSignal] = true;
     VPerifModem& m = rig->Engine().getHandlers();
-    ASSERT_TRUE(rig->RunUntil([&] { return m.phonebook().isReady() && rig->Engine().getState() == 0; }, 60000))
-        << transcript().ToText();
+    ASSERT_TRUE(rig->RunUntil([&] { return m.phonebook().isReady() && rig->Engine().getState() == 0; }, 60000));
+    VTixPhoneBookRecord& entry = *m.phonebook().getPhonebook().storageByName("SM")->getRecord(2);
     for (int minute = 0; minute < 10; ++minute) {
-        if (VTixPhoneBookStorage* sm = m.phonebook().getPhonebook().storageByName("SM")) {
-            VTixPhoneBookRecord& e = *sm->getRecord(2);
-            e.setEditedNumber("60355500" + std::to_string(minute));
-            e.setEditedText("Petr");
-            e.markPending(false);
-        }
+        entry.setEditedNumber("60355500" + std::to_string(minute)), entry.setEditedText("Petr"), entry.markPending(false);
         rig->window.texts[VMainWindowLink::EditCALAtext] = "Vst\xE1vej";
         m.cala().setRelative(3600 + minute, true);
         m.cala().requestWrite();
         ASSERT_TRUE(rig->RunForDeviceTime(60000));
     }
     EXPECT_EQ(MisplacedResults(transcript(), takenBy), "") << transcript().ToText();
-    EXPECT_EQ(RunsLongerThan(transcript(), 3), "") << transcript().ToText();
-    EXPECT_EQ(m.phonebook().getPhonebook().storageByName("SM")->getRecord(2)->getDeviceText(), "Petr");
+    const std::vector<std::string> c = transcript().Commands();
+    for (size_t i = 3; i < c.size(); ++i)
+        EXPECT_FALSE(c[i] == c[i - 1] && c[i] == c[i - 2] && c[i] == c[i - 3]) << c[i] << " four times in a row";
+    EXPECT_EQ(entry.getDeviceText(), "Petr");
 }
