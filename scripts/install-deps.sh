@@ -4,7 +4,7 @@
 # tests a real X server with a window manager, as a user's desktop has.
 set -e
 PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgtest-dev \
-libbenchmark-dev libxcb1-dev gammu python3-gammu clang qt6-translations-l10n xvfb openbox"
+libbenchmark-dev gammu python3-gammu clang qt6-translations-l10n xvfb openbox"
 
 missing=""
 for p in $PACKAGES; do

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QTest>
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@
 #include "phonebook/ui/virtual_string_tree_ex.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/input_devices.h"
-#include "tests/support/window_keys.h"
 #include "tests/support/x_session.h"
 #include "translation/tixlanguage.h"
 
@@ -303,15 +303,20 @@ TEST_F(PhonebookMemories, AWordTypedOnAsTheQuestionOpensDoesNotAnswerIt)
     const std::string word = "banan";
     QElapsedTimer clock;
     qint64 shownAt = -1, answerKeyAt = -1, typed = 0;
+    // Through the window system's queue to the focused window, as a user's keys come.
+    const auto type = [](char letter) {
+        ASSERT_TRUE(QGuiApplication::focusWindow());
+        QTest::keyClick(QGuiApplication::focusWindow(), letter);
+    };
     QTimer typist;
     QObject::connect(&typist, &QTimer::timeout, [&] {
         if (shownAt < 0 && QApplication::activeModalWidget())
             shownAt = clock.elapsed();
         const qint64 t = shownAt < 0 ? 0 : clock.elapsed() - shownAt;
         if (t < 2000)
-            EXPECT_TRUE(TestSupport::TypeIntoFocusWindow(word[typed++ % word.size()]));
+            type(word[typed++ % word.size()]);
         else if (t >= 2600 && answerKeyAt < 0)
-            answerKeyAt = t, TestSupport::TypeIntoFocusWindow('a');
+            answerKeyAt = t, type('a');
         else if (t >= 5000)  // bounded: closed, it answers "Ne"
             QApplication::activeModalWidget()->close();
     });
@@ -484,10 +489,6 @@ TEST_F(PhonebookMemories, EditsGivenUpOrKeptFromALostPortAreAskedAboutAndWritten
     }
 }
 
-// A power supply that dips every 60-90 s for ten minutes, the card asking for its PIN after each, the restart
-// questions answered Yes and No in turn; meanwhile ME is the memory chosen, an import to SM runs, a move is typed
-// just after a dip and an edit is left open when a question comes. At the end each reached the card once, and ME
-// is chosen in the selector and on the device.
 // The card refuses every write at 2 while the battery's read is answered with a bare OK 12 s late: each write's
 // refusal is its own, the row never shows the new name as written, and the edit ends refused in the device's words.
 TEST_F(PhonebookMemories, AWriteTheCardRefusesStaysRefusedWhileTheBatteryAnswersLate)
@@ -507,6 +508,10 @@ TEST_F(PhonebookMemories, AWriteTheCardRefusesStaysRefusedWhileTheBatteryAnswers
     EXPECT_EQ(OnCard("SM")[1], "2:603555111:Petr");
 }
 
+// A power supply that dips every 60-90 s for ten minutes, the card asking for its PIN after each, the restart
+// questions answered Yes and No in turn; meanwhile ME is the memory chosen, an import to SM runs, a move is typed
+// just after a dip and an edit is left open when a question comes. At the end each reached the card once, and ME
+// is chosen in the selector and on the device.
 TEST_F(PhonebookMemories, APowerSupplyThatDipsLosesNoEditAndNoChoice)
 {
     defaultAnswer = MsgBox::IDYES;  // the PIN

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "engine/command_guard.h"
 #include "engine/handler_text.h"
@@ -19,7 +17,6 @@
 #include "engine/perif_power.h"
 #include "engine/perif_smss.h"
 #include "phonebook/phonebook.h"
-#include "phonebook/phonebook_record.h"
 #include "phonebook/phonebook_storage.h"
 #include "platform/tick.h"
 #include "tests/engine/start_up_commands.h"
@@ -52,6 +49,25 @@ struct LostResults : ::testing::Test {
         ASSERT_TRUE(rig->Boot(&error)) << error;
     }
     const ModemSim::TTranscript& transcript() { return rig->Sim().Transcript(); }
+    // The finals the engine took that the guard gave another line than the device answered ("" none): it
+    // answers in order, each final the oldest owed one's (none for a line a fault left without it).
+    std::string misplaced()
+    {
+        std::vector<std::string> owed;
+        for (const auto& e : transcript().Entries())
+            if (e.direction == TDirection::Command)
+                owed.push_back(HandlerText::UpperAscii(e.data));
+            else if (e.direction == TDirection::Event && !owed.empty() &&
+                     (e.data.find("noanswer") != std::string::npos ||
+                      e.data.find("final result dropped") != std::string::npos))
+                owed.back().clear();
+        std::erase(owed, "");
+        std::string out;
+        for (size_t k = 0; k < takenBy.size() && k < owed.size(); ++k)
+            if (takenBy[k] != owed[k])
+                out += owed[k] + " taken for '" + takenBy[k] + "'\n";
+        return out.empty() ? out : out + transcript().ToText();
+    }
     // Which handlers wait for an answer, and the watcher's state.
     std::string busyHandlers()
     {
@@ -151,35 +167,8 @@ TEST_F(LostResults, ADeviceThatDropsEveryTwentiethResultNeverHoldsTheEngineLong)
     EXPECT_GE(transcript().WaitForCommand("AT+CPBS?", 0), 0) << transcript().ToText();
 }
 
-// ---- Each result to the line it answers --------------------------------
-
-namespace {
-
-// The device answers in order: each final result it sends is that of the
-// oldest command it ran whose final is still to come (none for one a fault
-// left without it). The finals the engine took that the guard gave
-// another line; "" when all agree.
-std::string MisplacedResults(const ModemSim::TTranscript& t, const std::vector<std::string>& takenBy)
-{
-    std::vector<std::string> owed;
-    for (const auto& e : t.Entries())
-        if (e.direction == TDirection::Command)
-            owed.push_back(HandlerText::UpperAscii(e.data));
-        else if (e.direction == TDirection::Event && !owed.empty() &&
-                 (e.data.find("noanswer") != std::string::npos || e.data.find("final result dropped") != std::string::npos))
-            owed.back().clear();
-    std::erase(owed, "");
-    std::string out;
-    for (size_t k = 0; k < takenBy.size() && k < owed.size(); ++k)
-        if (takenBy[k] != owed[k])
-            out += owed[k] + " taken for '" + takenBy[k] + "'\n";
-    return out;
-}
-
-}  // namespace
-
-// The battery read given up and answered with a bare OK late: the OK is
-// the read's, and the refusal of the line after it counts (asked again).
+// The battery read given up and answered with a bare OK late: the OK is the read's, and the refusal of the line
+// after it counts (asked again).
 TEST_F(LostResults, ALateBareOkIsTheReadsAndTheNextRefusalCounts)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
@@ -188,13 +177,11 @@ TEST_F(LostResults, ALateBareOkIsTheReadsAndTheNextRefusalCounts)
     rig->window.checked[VMainWindowLink::CheckTestSignal] = true;
     const auto clips = [&] { return std::ranges::count(transcript().Commands(), std::string("AT+CLIP=1")); };
     EXPECT_TRUE(rig->RunUntil([&] { return clips() >= 2; }, 60000)) << transcript().ToText();
-    EXPECT_EQ(MisplacedResults(transcript(), takenBy), "") << transcript().ToText();
+    EXPECT_EQ(misplaced(), "");
 }
 
-// One answer of a poll dropped, and of echoed set commands (the alarm's
-// written in UCS2, whose way back follows at once): ten minutes of polls
-// and writes after them, every final to its own line, none sent more than
-// three times in a row.
+// One answer of a poll dropped, and of echoed set commands (the alarm's written in UCS2, whose way back follows at
+// once), then ten minutes of polls and writes: every final to its own line, none sent four times in a row.
 TEST_F(LostResults, DroppedAnswersShiftNoLaterResult)
 {
     ModemSim::TProfile p = ModemSim::TProfile::Builtin("tc35");
@@ -211,7 +198,7 @@ TEST_F(LostResults, DroppedAnswersShiftNoLaterResult)
         m.cala().requestWrite();
         ASSERT_TRUE(rig->RunForDeviceTime(60000));
     }
-    EXPECT_EQ(MisplacedResults(transcript(), takenBy), "") << transcript().ToText();
+    EXPECT_EQ(misplaced(), "");
     const std::vector<std::string> c = transcript().Commands();
     for (size_t i = 3; i < c.size(); ++i)
         EXPECT_FALSE(c[i] == c[i - 1] && c[i] == c[i - 2] && c[i] == c[i - 3]) << c[i] << " four times in a row";
