@@ -475,7 +475,10 @@ VCommandGuard::TLineKind VCommandGuard::takeFinal(uint32_t now, std::string_view
     // An earlier copy of the command on the line was answered: so is the
     // command, and the copy still in the device is late.
     const bool awaited = !e.late || (c && c->line == e.line);
-    learnAnswerTime(e.line, took, awaited);
+    // The link watcher's query is chosen for a quick answer: it would wear
+    // down what the handlers' lines are given.
+    if (!e.sync)
+        learnAnswerTime(e.line, took, awaited);
     if (awaited) {
         if (e.late)
             c->late = true;
@@ -509,9 +512,13 @@ void VCommandGuard::learnAnswerTime(const std::string& line, uint32_t took, bool
 
 uint32_t VCommandGuard::answerTime(const std::string& line) const
 {
+    return std::min(std::max(lineAnswerTime(line), deviceAnswerMs), MaxAnswerWaitMs);
+}
+
+uint32_t VCommandGuard::lineAnswerTime(const std::string& line) const
+{
     const auto it = std::ranges::find(answerTimes, line, &std::pair<std::string, uint32_t>::first);
-    const uint32_t own = it == answerTimes.end() ? 0 : it->second;
-    return std::min(std::max(own, deviceAnswerMs), MaxAnswerWaitMs);
+    return it == answerTimes.end() ? 0 : it->second;
 }
 
 VCommandGuard::TLineKind VCommandGuard::takeCallResult(uint32_t now, std::string_view)
@@ -616,10 +623,16 @@ std::string VCommandGuard::syncQuery() const
             return e.withLines && !e.ended && std::find(e.names.begin(), e.names.end(), name) != e.names.end();
         });
     };
-    for (const bool known : {true, false})
+    // The quickest to answer: the others wait for it.
+    for (const bool known : {true, false}) {
+        const char* best = nullptr;
         for (size_t i = 0; i < SyncQueries.size(); ++i)
-            if ((!known || (namedQueries >> i & 1u)) && free(SyncQueries[i]))
-                return SyncQueries[i];
+            if ((!known || (namedQueries >> i & 1u)) && free(SyncQueries[i]) &&
+                (!best || lineAnswerTime(SyncQueries[i]) < lineAnswerTime(best)))
+                best = SyncQueries[i];
+        if (best)
+            return best;
+    }
     return {};
 }
 

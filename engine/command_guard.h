@@ -182,7 +182,7 @@ public:
     // A query whose answer names it, to find where the device is while the
     // record is unsure: one no owed line names (its answer would go to
     // that line), one the device has answered so on this connection where
-    // there is such; "" when none is left.
+    // there is such, the quickest; "" when none is left.
     std::string syncQuery() const;
     // The line being broadcast is the echo or answer of such a query.
     bool answersSync() const { return syncAnswer; }
@@ -260,6 +260,8 @@ private:
     // The time the device was last seen to take over a line, or of late
     // over any (0: quick).
     uint32_t answerTime(const std::string& line) const;
+    // Of this line alone (0: quick, or not seen).
+    uint32_t lineAnswerTime(const std::string& line) const;
 
     // Whether the device echoes: unknown until its first answer shows it,
     // and again after a command that may change it (ATE, ATZ, AT&F).

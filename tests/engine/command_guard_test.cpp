@@ -302,6 +302,21 @@ TEST(CommandGuard, LateResultsByTheNameOfTheirLineAndNoneAfterARestart)
     EXPECT_EQ(guard.received(kT0 + 5040, "OK\r\n"), G::lkFinal);
 }
 
+// The query that finds where the device is: of those it answered by name, the one it answers quickest.
+TEST(CommandGuard, TheSyncQueryIsTheQuickestTheDeviceAnswered)
+{
+    G guard;
+    guard.reset(kT0);
+    for (const auto& [line, answer, took] : {std::tuple{"AT+CPIN?", "+CPIN: READY", 10}, {"AT+CSQ", "+CSQ: 21,99", 5000}}) {
+        guard.sent(kT0, std::string(line) + "\r");
+        guard.received(kT0 + took, std::string(answer) + "\r\n");
+        guard.received(kT0 + took, "OK\r\n");
+    }
+    guard.sent(kT0 + 6000, "AT+CLIP=1\r");
+    guard.giveUp();
+    EXPECT_EQ(guard.syncQuery(), "AT+CPIN?");
+}
+
 // Each result goes to the oldest line that can have answered it, whatever
 // was given up before: a step sends a line (">"), gives the command on the
 // line up ("!"), says whether the record is unsure of where the device is
